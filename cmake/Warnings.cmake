@@ -1,0 +1,7 @@
+# Our own code builds with warnings as errors; third-party headers come in as system headers.
+function(orvento_warnings target)
+    target_compile_options(${target} PRIVATE
+        -Wall -Wextra -Wpedantic -Wshadow -Wnon-virtual-dtor -Wold-style-cast
+        -Wcast-align -Woverloaded-virtual -Wconversion -Wsign-conversion -Wnull-dereference
+        -Wdouble-promotion -Wformat=2 -Wimplicit-fallthrough -Werror)
+endfunction()
