@@ -99,7 +99,7 @@ bool FbusLink::open(core::WindowHandle indicationWindow, const PortSpec& port,
         return false;
     }
     m_replyTimeout = replyTimeoutSeconds;
-    closeLocked();
+    if (m_port.isOpen()) closeLocked();
 
     const std::string device =
         port.device.empty() ? resolvePort(port.number, m_configured) : port.device;
