@@ -313,12 +313,16 @@ TEST_F(FbusLinkTest, RestartDuringAReplyWaitIsInTheRingAndPollHandshakesAgain) {
 TEST_F(FbusLinkTest, FramesThatWantNoAcknowledgementGetNone) {
     ASSERT_TRUE(open()) << status.text;
     ASSERT_TRUE(link.setFilter(-1, nullptr, status));
-    const auto acksBefore = unit.ackFrames().size();
+    ASSERT_TRUE(unit.waitFor([&] { return unit.ackFrames().size() == 1; }));  // identification
     unit.send(0x83, {0x00, 0x42}, kSeqNoAck);
     unit.send(0x83, {0x00, 0x43});
     ASSERT_TRUE(loop.runUntil([&] { return window.indications.size() == 2; }));
-    ASSERT_TRUE(unit.waitFor([&] { return unit.ackFrames().size() == acksBefore + 1; }));
-    EXPECT_EQ(unit.ackFrames().back()[6], 0x83);
+    ASSERT_TRUE(unit.waitFor([&] { return unit.ackFrames().size() == 2; }));
+    std::this_thread::sleep_for(50ms);
+    const auto acks = unit.ackFrames();
+    ASSERT_EQ(acks.size(), 2u);
+    // The acknowledgement is for the second frame: the unit numbered its frames 1, 2, 3.
+    EXPECT_EQ(core::toHex(std::span(acks.back()).subspan(6, 2)), "83 03");
     std::string taken;
     FbusMessage m;
     while (link.poll(&m)) taken += hexOf(m) + "|";

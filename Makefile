@@ -1,0 +1,38 @@
+# The two set-up commands of the README, and a few helpers for developers.
+#   make run   install what is missing, build in Release, run Orvento
+#   make test  install what is missing, build with sanitizers, run every test
+
+JOBS ?= 2
+RELEASE_DIR := build/release
+TEST_DIR := build/test
+BENCH_DIR := build/bench
+
+.PHONY: run test deps build-release build-test bench format clean
+
+deps:
+	@scripts/install-deps.sh
+
+build-release: deps
+	@cmake -S . -B $(RELEASE_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Release -DORVENTO_TESTS=OFF >/dev/null
+	@cmake --build $(RELEASE_DIR) -j$(JOBS)
+
+run: build-release
+	@$(RELEASE_DIR)/src/cli/orvento-cli --help
+
+build-test: deps
+	@cmake -S . -B $(TEST_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DORVENTO_SANITIZE=ON >/dev/null
+	@cmake --build $(TEST_DIR) -j$(JOBS)
+
+test: build-test
+	@cd $(TEST_DIR) && ctest --output-on-failure -j$(JOBS)
+
+bench: deps
+	@cmake -S . -B $(BENCH_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Release -DORVENTO_TESTS=OFF -DORVENTO_BENCH=ON >/dev/null
+	@cmake --build $(BENCH_DIR) -j$(JOBS)
+	@scripts/bench.sh $(BENCH_DIR)
+
+format:
+	@clang-format -i $$(git ls-files '*.cpp' '*.h')
+
+clean:
+	rm -rf build
