@@ -5,25 +5,21 @@
 #include <string>
 #include <vector>
 
+#include "cli/Session.h"
+
 namespace orvento::cli {
 
-// Exit codes of orvento-cli.
-enum ExitCode : int { kExitOk = 0, kExitFailed = 1, kExitUsage = 2, kExitDeclined = 3 };
-
-// Where and how to reach the unit, from the global options.
-struct LinkOptions {
-    std::string device;    // a device path; wins over port
-    int port = 1;          // COM<n>
-    int replyTimeout = 2;  // s
-    bool trace = false;    // frames on stderr
-};
-
-// Opens the link, prints the unit's identification text on one line.
+// Connects, prints the unit's identification text on one line.
 int runIdentify(const LinkOptions& options, std::ostream& out, std::ostream& err);
 
-// Opens the link, sends one unit message (byte 0 = type) and prints the first message received
-// after it as uppercase hex: type byte, then payload.
+// Connects, sends one unit message (byte 0 = type) and prints the first message received after it
+// as uppercase hex: type byte, then payload.
 int runSend(const LinkOptions& options, const std::vector<std::uint8_t>& message, std::ostream& out,
+            std::ostream& err);
+
+// action "": print the unit's mode; "enter": enter commissioning mode and stay in it; "leave":
+// take the unit out of commissioning mode.
+int runMode(const LinkOptions& options, const std::string& action, std::ostream& out,
             std::ostream& err);
 
 }  // namespace orvento::cli

@@ -20,10 +20,15 @@ int main(int argc, char** argv) {
         "device.\n\n"
         "Examples:\n"
         "  orvento-cli --port 1 identify\n"
-        "  orvento-cli --device /dev/ttyUSB0 send 84 09 17 01 00 30 05\n",
+        "  orvento-cli --device /dev/ttyUSB0 send 84 09 17 01 00 30 05\n"
+        "  orvento-cli --port 1 --commissioning --yes send 84 04 17 01 00 20 03\n"
+        "  orvento-cli --port 1 mode enter --yes\n\n"
+        "Exit codes: 0 done, 1 the unit or the link failed, 2 usage error, 3 declined (a unit\n"
+        "that is measuring needs --yes to enter commissioning mode).\n",
         "orvento-cli"};
     app.set_version_flag("--version", std::string("orvento-cli ") + ORVENTO_VERSION);
     app.require_subcommand(1);
+    app.fallthrough();  // global options may follow the command: "mode enter --yes --stay"
 
     cli::LinkOptions link;
     auto* device =
@@ -35,7 +40,13 @@ int main(int argc, char** argv) {
     app.add_option("--timeout", link.replyTimeout, "Seconds to wait for an answer (0-10)")
         ->check(CLI::Range(0, 10))
         ->capture_default_str();
-    app.add_flag("--trace", link.trace, "Print every frame written and read on stderr");
+    app.add_flag("--trace", link.trace,
+                 "Print the driver's trace and every frame written and read on stderr");
+    app.add_flag("--commissioning", link.commissioning,
+                 "Put the unit into commissioning mode before the command and take it out after");
+    app.add_flag("--stay", link.stay, "Leave the unit in commissioning mode at exit");
+    app.add_flag("--yes", link.yes,
+                 "Enter commissioning mode even when that stops the unit's measurements");
 
     auto* identify = app.add_subcommand("identify", "Print the unit's identification text");
 
@@ -46,6 +57,14 @@ int main(int argc, char** argv) {
         "first message received after it: type byte, then payload");
     send->add_option("HEX", words, "Message bytes: '84 09 17' or '840917'")->required();
 
+    std::string modeAction;
+    auto* mode = app.add_subcommand(
+        "mode",
+        "Print the unit's mode and whether it is measuring; 'mode enter' puts the unit into\n"
+        "commissioning mode and leaves it there, 'mode leave' takes it out");
+    mode->add_option("ACTION", modeAction, "enter or leave")
+        ->check(CLI::IsMember({"enter", "leave"}));
+
     try {
         app.parse(argc, argv);
     } catch (const CLI::ParseError& e) {
@@ -54,6 +73,7 @@ int main(int argc, char** argv) {
     }
 
     if (identify->parsed()) return cli::runIdentify(link, std::cout, std::cerr);
+    if (mode->parsed()) return cli::runMode(link, modeAction, std::cout, std::cerr);
     if (send->parsed()) {
         std::string joined;
         for (const auto& w : words)

@@ -107,6 +107,7 @@ bool FbusLink::open(core::WindowHandle indicationWindow, const PortSpec& port,
     int pipeFds[2] = {-1, -1};
     if (!m_port.open(device, failure) || ::pipe2(pipeFds, O_CLOEXEC | O_NONBLOCK) != 0) {
         status.systemError = failure.systemError != 0 ? failure.systemError : errno;
+        status.device = device;
         m_port.close();
         status.lastError = fbusLastError(FbusCode::CannotOpenPort);
         status.text = openFailureText(port);

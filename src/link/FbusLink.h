@@ -36,6 +36,7 @@ struct FbusStatus {
     std::uint32_t lastError = 0;
     std::string text = kFbusNoText;
     int systemError = 0;
+    std::string device;  // the device a failed open tried
 
     FbusCode code() const {
         return lastError == 0 ? FbusCode::None : static_cast<FbusCode>(lastError - kFbusErrorBase);

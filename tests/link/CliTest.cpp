@@ -38,12 +38,15 @@ CliResult runCli(const std::vector<std::string>& args) {
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 1, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    posix_spawn_file_actions_addopen(&actions, 1, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                     0600);
+    posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                     0600);
     std::vector<std::string> all{ORVENTO_CLI_PATH};
     all.insert(all.end(), args.begin(), args.end());
     std::vector<char*> argv;
-    for (auto& a : all) argv.push_back(a.data());
+    for (auto& a : all)
+        argv.push_back(a.data());
     argv.push_back(nullptr);
     pid_t pid = 0;
     CliResult result;
@@ -71,8 +74,8 @@ TEST(CliTest, IdentifyAndSendAgainstAUnit) {
     EXPECT_EQ(identify.exitCode, 0) << identify.err;
     EXPECT_EQ(identify.out, "LMU sim 4.5\n");
 
-    for (const auto& words : {std::vector<std::string>{"84", "09", "17", "01"},
-                              std::vector<std::string>{"84091701"}}) {
+    for (const auto& words :
+         {std::vector<std::string>{"84", "09", "17", "01"}, std::vector<std::string>{"84091701"}}) {
         std::vector<std::string> args{"--device", unit.device(), "send"};
         args.insert(args.end(), words.begin(), words.end());
         const CliResult send = runCli(args);
@@ -102,16 +105,31 @@ TEST(CliTest, FailuresAndUsageErrors) {
         const char* inOut;
     };
     const Case cases[] = {
-        {"missing device", {"--device", "/nonexistent/tty", "identify"}, 1,
-         "Can not open port /nonexistent/tty - may be already in use\norvento-cli: /nonexistent/tty "
+        {"missing device",
+         {"--device", "/nonexistent/tty", "identify"},
+         1,
+         "Can not open port /nonexistent/tty - may be already in use\norvento-cli: "
+         "/nonexistent/tty "
          "does not exist",
          ""},
         {"no subcommand", {}, 2, "", ""},
         {"port out of range", {"--port", "33", "identify"}, 2, "33", ""},
-        {"port and device together", {"--port", "1", "--device", "/dev/null", "identify"}, 2,
-         "excludes", ""},
+        {"port and device together",
+         {"--port", "1", "--device", "/dev/null", "identify"},
+         2,
+         "excludes",
+         ""},
         {"not hex", {"--device", "/dev/null", "send", "8G"}, 2, "is not a list of hex bytes", ""},
-        {"odd digits", {"--device", "/dev/null", "send", "840"}, 2, "is not a list of hex bytes", ""},
+        {"odd digits",
+         {"--device", "/dev/null", "send", "840"},
+         2,
+         "is not a list of hex bytes",
+         ""},
+        {"message without object and operation",
+         {"--device", "/dev/null", "send", "84 01"},
+         2,
+         "type byte, object and operation",
+         ""},
         {"not a serial port", {"--device", "/dev/null", "identify"}, 1, "is not a serial port", ""},
         {"help", {"--help"}, 0, "", "--device PATH"},
         {"version", {"--version"}, 0, "", "orvento-cli "},
@@ -126,7 +144,8 @@ TEST(CliTest, FailuresAndUsageErrors) {
 
 TEST(CliTest, UnansweredSendFailsWithTheLinkText) {
     test::ScriptedUnit unit;
-    const CliResult r = runCli({"--device", unit.device(), "--timeout", "1", "send", "84", "01"});
+    const CliResult r =
+        runCli({"--device", unit.device(), "--timeout", "1", "send", "84", "01", "02"});
     EXPECT_EQ(r.exitCode, 1);
     EXPECT_EQ(r.err, "orvento-cli: Communication error: No response from phone\n");
     EXPECT_EQ(r.out, "");

@@ -13,7 +13,9 @@ namespace {
 
 using Bytes = std::vector<std::uint8_t>;
 
-Bytes hex(const char* text) { return *core::parseHex(text); }
+Bytes hex(const char* text) {
+    return *core::parseHex(text);
+}
 
 Bytes frame(std::uint8_t dest, std::uint8_t src, std::uint8_t type, const Bytes& data) {
     std::array<std::uint8_t, 600> out{};
@@ -38,7 +40,8 @@ TEST(FbusFrameTest, DocumentedFramesAreBuiltByteForByte) {
         {"odd length gains one padding byte", frame(0x00, 0x10, 0x83, hex("00 01 00 21 00 01 41")),
          "1E 00 10 83 00 07 00 01 00 21 00 01 41 00 4F A5"},
     };
-    for (const auto& c : cases) EXPECT_EQ(core::toHex(c.built), c.expected) << c.name;
+    for (const auto& c : cases)
+        EXPECT_EQ(core::toHex(c.built), c.expected) << c.name;
     EXPECT_EQ(core::toHex(kHandshakeFrame), "1E 00 10 D0 00 03 04 01 60 00 6A D2");
 }
 
@@ -61,11 +64,12 @@ TEST(FbusFrameTest, FragmentingFollowsTheDivisionRule) {
         std::size_t frames;
         std::size_t lastPayloadBytes;
     };
-    const Case cases[] = {{0, 1, 0}, {1, 1, 1}, {117, 1, 117}, {118, 2, 0},
+    const Case cases[] = {{0, 1, 0},   {1, 1, 1},   {117, 1, 117}, {118, 2, 0},
                           {119, 2, 1}, {236, 3, 0}, {2047, 18, 41}};
     for (const auto& c : cases) {
         Bytes payload(c.payload);
-        for (std::size_t i = 0; i < payload.size(); ++i) payload[i] = static_cast<std::uint8_t>(i);
+        for (std::size_t i = 0; i < payload.size(); ++i)
+            payload[i] = static_cast<std::uint8_t>(i);
         ASSERT_EQ(fragmentCount(c.payload), c.frames) << c.payload;
         Bytes joined;
         for (std::size_t i = 0; i < c.frames; ++i) {
@@ -99,7 +103,8 @@ TEST(FbusFrameTest, SequenceCounterWrapsAndRestartsOnReset) {
     SequenceCounter counter;
     std::string seen;
     const std::uint8_t flags[] = {0x40, 0, 0, 0, 0, 0, 0, 0, 0, 0x60, 0x40, 0x20, 0x20, 0};
-    for (std::uint8_t f : flags) seen += core::toHex(std::array{counter.next(f)}) + ' ';
+    for (std::uint8_t f : flags)
+        seen += core::toHex(std::array{counter.next(f)}) + ' ';
     EXPECT_EQ(seen, "41 02 03 04 05 06 07 00 01 60 41 20 20 01 ");
 }
 
@@ -108,13 +113,16 @@ TEST(FbusFrameTest, SequenceCounterWrapsAndRestartsOnReset) {
 struct Collected : FbusParserSink {
     std::vector<Bytes> frames;
     int bad = 0;
-    void frameReceived(const FrameView& f) override { frames.emplace_back(f.raw.begin(), f.raw.end()); }
+    void frameReceived(const FrameView& f) override {
+        frames.emplace_back(f.raw.begin(), f.raw.end());
+    }
     void badFrame(std::span<const std::uint8_t>) override { ++bad; }
 };
 
 Bytes concat(std::initializer_list<Bytes> parts) {
     Bytes out;
-    for (const auto& p : parts) out.insert(out.end(), p.begin(), p.end());
+    for (const auto& p : parts)
+        out.insert(out.end(), p.begin(), p.end());
     return out;
 }
 
@@ -150,7 +158,10 @@ TEST(FbusParserTest, FindsTheGoodFrames) {
         {"good frame hidden in a corrupt one", hiding, {b}, 1},
         {"length high byte is ignored", highLength, {highLength}, 0},
         {"wrong last checksum byte", concat({oddBad, a}), {a}, 1},
-        {"truncated frame swallowing the start of a good one", concat({Bytes(a.begin(), a.begin() + 7), a}), {a}, 1},
+        {"truncated frame swallowing the start of a good one",
+         concat({Bytes(a.begin(), a.begin() + 7), a}),
+         {a},
+         1},
         {"frame identifier alone", hex("1E"), {}, 0},
     };
     for (const auto& c : cases) {
@@ -171,7 +182,8 @@ TEST(FbusParserTest, ReplayFindsAFrameThatStartsInsideACorruptOne) {
     input.insert(input.end(), good.begin() + 6, good.end());
     Collected sink;
     FbusParser parser(sink);
-    for (std::uint8_t byte : input) parser.feed(byte);
+    for (std::uint8_t byte : input)
+        parser.feed(byte);
     ASSERT_EQ(sink.frames.size(), 1u);
     EXPECT_EQ(sink.frames[0], good);
 }
@@ -192,7 +204,8 @@ TEST(FbusParserTest, RandomAndMutatedStreamsNeverDeliverABadFrame) {
     std::vector<Bytes> valid;
     for (int i = 0; i < 20; ++i) {
         Bytes data(static_cast<std::size_t>(rng() % 130));
-        for (auto& d : data) d = static_cast<std::uint8_t>(rng());
+        for (auto& d : data)
+            d = static_cast<std::uint8_t>(rng());
         valid.push_back(frame(0x10, 0x00, static_cast<std::uint8_t>(rng()), data));
     }
     struct Checking : FbusParserSink {
@@ -213,16 +226,23 @@ TEST(FbusParserTest, RandomAndMutatedStreamsNeverDeliverABadFrame) {
         Bytes chunk;
         if (kind == 0) {  // noise, rich in frame identifiers
             chunk.resize(rng() % 300);
-            for (auto& b : chunk) b = rng() % 4 == 0 ? kFrameId : static_cast<std::uint8_t>(rng());
+            for (auto& b : chunk)
+                b = rng() % 4 == 0 ? kFrameId : static_cast<std::uint8_t>(rng());
         } else {
             chunk = valid[rng() % valid.size()];
             if (kind == 2) {  // flip, drop or insert bytes
                 for (int m = static_cast<int>(rng() % 3) + 1; m > 0; --m) {
                     const std::size_t at = rng() % chunk.size();
                     switch (rng() % 3) {
-                        case 0: chunk[at] ^= static_cast<std::uint8_t>(1u << (rng() % 8)); break;
-                        case 1: chunk.erase(chunk.begin() + static_cast<std::ptrdiff_t>(at)); break;
-                        default: chunk.insert(chunk.begin() + static_cast<std::ptrdiff_t>(at), static_cast<std::uint8_t>(rng()));
+                        case 0:
+                            chunk[at] ^= static_cast<std::uint8_t>(1u << (rng() % 8));
+                            break;
+                        case 1:
+                            chunk.erase(chunk.begin() + static_cast<std::ptrdiff_t>(at));
+                            break;
+                        default:
+                            chunk.insert(chunk.begin() + static_cast<std::ptrdiff_t>(at),
+                                         static_cast<std::uint8_t>(rng()));
                     }
                     if (chunk.empty()) break;
                 }
@@ -295,13 +315,15 @@ TEST(FbusReassemblyTest, JoinsFragmentsAndDropsWhatDoesNotFit) {
         {"continuation without a first fragment", {second, last}, ""},
         {"a new first fragment restarts the message", {first, second, first, second, last}, joined},
         {"frame shorter than a trailer is delivered as it is", {shortFrame}, "83:|"},
-        {"stray continuation after a single frame", {single, unitFrame(0x83, hex("55"), 0, 2, false)},
+        {"stray continuation after a single frame",
+         {single, unitFrame(0x83, hex("55"), 0, 2, false)},
          "83:00 22 00 05|"},
     };
     for (const auto& c : cases) {
         Joined sink;
         FbusParser parser(sink);
-        for (const auto& f : c.frames) parser.feed(f);
+        for (const auto& f : c.frames)
+            parser.feed(f);
         EXPECT_EQ(describe(sink.messages), c.expected) << c.name;
     }
 }

@@ -28,7 +28,9 @@ FbusMessage message(std::uint8_t type, const Bytes& payload) {
     return m;
 }
 
-std::string hexOf(const FbusMessage& m) { return core::toHex(m.bytes()); }
+std::string hexOf(const FbusMessage& m) {
+    return core::toHex(m.bytes());
+}
 
 // Records every message the indication window receives.
 struct IndicationWindow : core::MessageWindow {
@@ -78,7 +80,8 @@ TEST_F(FbusLinkTest, OpenHandshakesAndIdentifiesTheUnit) {
 
 TEST_F(FbusLinkTest, AnswersComeBackAndLaterFramesAreNumbered) {
     unit.setScript([](const FbusMessage& m) {
-        return std::vector<FbusMessage>{message(m.type, {0x09, 0x18, 0x01, 0x00, 0x30, 0x05, 0x42})};
+        return std::vector<FbusMessage>{
+            message(m.type, {0x09, 0x18, 0x01, 0x00, 0x30, 0x05, 0x42})};
     });
     ASSERT_TRUE(open()) << status.text;
     FbusMessage reply;
@@ -100,7 +103,8 @@ TEST_F(FbusLinkTest, AnswersComeBackAndLaterFramesAreNumbered) {
 TEST_F(FbusLinkTest, LongMessagesTravelInFragmentsBothWays) {
     for (std::size_t size : {std::size_t{118}, std::size_t{2047}}) {
         Bytes payload(size);
-        for (std::size_t i = 0; i < size; ++i) payload[i] = static_cast<std::uint8_t>(i * 7);
+        for (std::size_t i = 0; i < size; ++i)
+            payload[i] = static_cast<std::uint8_t>(i * 7);
         unit.setScript([payload](const FbusMessage&) {
             return std::vector<FbusMessage>{message(0x84, payload)};
         });
@@ -214,7 +218,8 @@ TEST_F(FbusLinkTest, ParameterErrors) {
         {"timeout above 10",
          [&](FbusStatus& s) { return link.open({}, PortSpec::ofDevice(unit.device()), 11, s); },
          FbusCode::InvalidTimeout, "Parameter error: Invalid time out 11 (> 10)"},
-        {"send before open", [&](FbusStatus& s) { return link.sendMessage(&small, nullptr, nullptr, s); },
+        {"send before open",
+         [&](FbusStatus& s) { return link.sendMessage(&small, nullptr, nullptr, s); },
          FbusCode::NotInitialised, "Initialization error: Init must be called prior this function"},
         {"filter before open", [&](FbusStatus& s) { return link.setFilter(0, nullptr, s); },
          FbusCode::NotInitialised, "Initialization error: Init must be called prior this function"},
@@ -227,18 +232,22 @@ TEST_F(FbusLinkTest, ParameterErrors) {
     }
     ASSERT_TRUE(open()) << status.text;
     const Case opened[] = {
-        {"no message", [&](FbusStatus& s) { return link.sendMessage(nullptr, nullptr, nullptr, s); },
+        {"no message",
+         [&](FbusStatus& s) { return link.sendMessage(nullptr, nullptr, nullptr, s); },
          FbusCode::NullPointer, "Parameter error: NULL pointer"},
-        {"2048 payload bytes", [&](FbusStatus& s) { return link.sendMessage(&tooLong, nullptr, nullptr, s); },
+        {"2048 payload bytes",
+         [&](FbusStatus& s) { return link.sendMessage(&tooLong, nullptr, nullptr, s); },
          FbusCode::MessageTooLong, "Parameter error: Message too long - must be < 2048 bytes"},
-        {"2048-byte pattern", [&](FbusStatus& s) { return link.sendMessage(&small, &tooLong, nullptr, s); },
+        {"2048-byte pattern",
+         [&](FbusStatus& s) { return link.sendMessage(&small, &tooLong, nullptr, s); },
          FbusCode::MessageTooLong, "Parameter error: Message too long - must be < 2048 bytes"},
         {"unknown filter operation", [&](FbusStatus& s) { return link.setFilter(3, &small, s); },
          FbusCode::InvalidParameter, "Parameter error: Invalid parameter"},
         {"add filter without pattern", [&](FbusStatus& s) { return link.setFilter(1, nullptr, s); },
          FbusCode::NullPointer, "Parameter error: NULL pointer"},
-        {"remove a pattern that is not there", [&](FbusStatus& s) { return link.setFilter(2, &small, s); },
-         FbusCode::FilterNotFound, "<?>"},
+        {"remove a pattern that is not there",
+         [&](FbusStatus& s) { return link.setFilter(2, &small, s); }, FbusCode::FilterNotFound,
+         "<?>"},
     };
     for (const auto& c : opened) {
         FbusStatus s;
@@ -252,7 +261,8 @@ TEST_F(FbusLinkTest, ParameterErrors) {
 TEST_F(FbusLinkTest, FilterTableHoldsThreePatterns) {
     ASSERT_TRUE(open()) << status.text;
     const FbusMessage patterns[] = {message(0x83, {1}), message(0x83, {2}), message(0x83, {3})};
-    for (const auto& p : patterns) EXPECT_TRUE(link.setFilter(1, &p, status)) << status.text;
+    for (const auto& p : patterns)
+        EXPECT_TRUE(link.setFilter(1, &p, status)) << status.text;
     const auto fourth = message(0x83, {4});
     EXPECT_FALSE(link.setFilter(1, &fourth, status));
     EXPECT_EQ(status.text, "Message registration error: Too many messages registered");
@@ -260,18 +270,21 @@ TEST_F(FbusLinkTest, FilterTableHoldsThreePatterns) {
     EXPECT_TRUE(link.setFilter(1, &fourth, status));
 
     // Only messages matching a pattern are queued: 83 02 was removed.
-    for (std::uint8_t b = 1; b <= 5; ++b) unit.send(0x83, {b, 0xAA});
+    for (std::uint8_t b = 1; b <= 5; ++b)
+        unit.send(0x83, {b, 0xAA});
     ASSERT_TRUE(loop.runUntil([&] { return window.indications.size() == 3; }));
     std::string taken;
     FbusMessage m;
-    while (link.poll(&m)) taken += hexOf(m) + "|";
+    while (link.poll(&m))
+        taken += hexOf(m) + "|";
     EXPECT_EQ(taken, "01 AA|03 AA|04 AA|");
 }
 
 TEST_F(FbusLinkTest, FullQueuesKeepTheirOldestEntries) {
     ASSERT_TRUE(open()) << status.text;
     ASSERT_TRUE(link.setFilter(-1, nullptr, status));
-    for (std::uint8_t i = 1; i <= 7; ++i) unit.send(0x83, {i});
+    for (std::uint8_t i = 1; i <= 7; ++i)
+        unit.send(0x83, {i});
     ASSERT_TRUE(loop.runUntil([&] {
         return window.indications.size() == 5 && link.counters().unsolicitedOverflows == 2;
     }));
@@ -283,7 +296,8 @@ TEST_F(FbusLinkTest, FullQueuesKeepTheirOldestEntries) {
     EXPECT_EQ(window.indications.back(), (std::pair<core::WParam, core::LParam>{5, 0x83}));
     std::string taken;
     FbusMessage m;
-    while (link.poll(&m)) taken += hexOf(m) + " ";
+    while (link.poll(&m))
+        taken += hexOf(m) + " ";
     EXPECT_EQ(taken, "01 02 03 04 05 ");
 }
 
@@ -325,7 +339,8 @@ TEST_F(FbusLinkTest, FramesThatWantNoAcknowledgementGetNone) {
     EXPECT_EQ(core::toHex(std::span(acks.back()).subspan(6, 2)), "83 03");
     std::string taken;
     FbusMessage m;
-    while (link.poll(&m)) taken += hexOf(m) + "|";
+    while (link.poll(&m))
+        taken += hexOf(m) + "|";
     EXPECT_EQ(taken, "00 42|00 43|");
 }
 
@@ -334,13 +349,15 @@ TEST_F(FbusLinkTest, PortFailures) {
     EXPECT_FALSE(link.open({}, PortSpec::ofDevice("/nonexistent/ttyX"), 1, s));
     EXPECT_EQ(s.code(), FbusCode::CannotOpenPort);
     EXPECT_EQ(s.systemError, ENOENT);
-    EXPECT_EQ(s.text, "Initialization error: Can not open port /nonexistent/ttyX - may be already in use");
+    EXPECT_EQ(s.text,
+              "Initialization error: Can not open port /nonexistent/ttyX - may be already in use");
 
     ASSERT_TRUE(open()) << status.text;
     FbusLink second;
     EXPECT_FALSE(second.open({}, PortSpec::ofDevice(unit.device()), 1, s));
     EXPECT_EQ(s.systemError, EBUSY);
-    EXPECT_NE(SerialOpenFailure({EBUSY, unit.device()}).explain().find("in use"), std::string::npos);
+    EXPECT_NE(SerialOpenFailure({EBUSY, unit.device()}).explain().find("in use"),
+              std::string::npos);
     link.close();
     EXPECT_FALSE(link.isOpen());
     EXPECT_TRUE(second.open({}, PortSpec::ofDevice(unit.device()), 1, s)) << s.text;
@@ -364,8 +381,8 @@ TEST_F(FbusLinkTest, FailedIdentificationLeavesThePortOpen) {
 // The plain interface drives the process-wide link and resolves port numbers through the per-user
 // link folder.
 TEST(FbusLibraryTest, PlainInterfaceOverAPortNumber) {
-    const auto folder = std::filesystem::temp_directory_path() /
-                        ("orvento-test-" + std::to_string(::getpid()));
+    const auto folder =
+        std::filesystem::temp_directory_path() / ("orvento-test-" + std::to_string(::getpid()));
     std::filesystem::create_directories(folder / "orvento");
     ::setenv("XDG_RUNTIME_DIR", folder.c_str(), 1);
     ScriptedUnit unit("plain unit");

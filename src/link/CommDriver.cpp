@@ -1,0 +1,139 @@
+#include "link/CommDriver.h"
+
+#include "core/WindowMessages.h"
+#include "link/CommHandler.h"
+#include "link/MessageRecord.h"
+#include "link/OutputWindow.h"
+
+namespace orvento::link {
+
+void DriverEvents::signal(Event event) {
+    {
+        std::lock_guard lock(m_mutex);
+        m_set[event] = true;
+    }
+    m_signalled.notify_all();
+}
+
+DriverEvents::Event DriverEvents::wait() {
+    std::unique_lock lock(m_mutex);
+    m_signalled.wait(lock, [&] { return m_set[Stop] || m_set[Commissioning] || m_set[Send]; });
+    for (Event e : {Stop, Commissioning, Send}) {
+        if (m_set[e]) {
+            m_set[e] = false;
+            return e;
+        }
+    }
+    return Stop;  // not reached
+}
+
+bool DriverEvents::take(Event event) {
+    std::lock_guard lock(m_mutex);
+    const bool was = m_set[event];
+    m_set[event] = false;
+    return was;
+}
+
+void CCommDriver::attachHandler(CCommHandler& handler) {
+    m_handler = &handler;
+    m_handlerWindow = handler.handle();
+}
+
+void CCommDriver::report(DriverEvent event) const {
+    m_handlerWindow.post(core::WM_LMU_LINK_EVENT, static_cast<core::WParam>(event));
+}
+
+void CCommDriver::trace(std::string text) const {
+    postTrace(m_handlerWindow, std::move(text));
+}
+
+void CCommDriver::deliverReceived(std::unique_ptr<core::LmuMessage> record) const {
+    m_handler->EnqueueReceived(std::move(record));
+    m_handlerWindow.post(core::WM_LMU_RECEIVED, 1, 1);
+}
+
+void CCommDriver::announceFailure(const core::LmuMessage& record) const {
+    m_handlerWindow.post(core::WM_LMU_RECEIVED, 0,
+                         static_cast<core::LParam>(failureIdentifier(record)));
+}
+
+std::string CCommDriver::identification() const {
+    std::lock_guard lock(m_textMutex);
+    return m_identification;
+}
+
+std::string CCommDriver::lastErrorText() const {
+    std::lock_guard lock(m_textMutex);
+    return m_lastError;
+}
+
+void CCommDriver::setIdentification(std::string text) {
+    std::lock_guard lock(m_textMutex);
+    m_identification = std::move(text);
+}
+
+void CCommDriver::setLastErrorText(std::string text) {
+    std::lock_guard lock(m_textMutex);
+    m_lastError = std::move(text);
+}
+
+core::LResult CCommDriver::onMessage(core::Message& msg) {
+    (void)msg;  // WM_LMU_SEND and anything else reaching a driver window is accepted and ignored
+    return 0;
+}
+
+bool isQuietMode(std::uint8_t mode) {
+    return mode == 0x01 || mode == 0x02 || mode == 0x10 || mode == 0x14;
+}
+
+std::optional<std::uint8_t> unitModeOf(const core::LmuMessage& reply) {
+    // Record 83 xx 22 00 mm: a payload of at least 4 bytes after the type.
+    std::uint8_t type = 0, operation = 0, status = 0, mode = 0;
+    if (reply.length() < 5 || !reply.readU8(0, type) || !reply.readU8(2, operation) ||
+        !reply.readU8(3, status) || !reply.readU8(4, mode))
+        return std::nullopt;
+    if (type != 0x83 || operation != 0x22 || status != 0x00) return std::nullopt;
+    return static_cast<std::uint8_t>(mode & 0x7F);
+}
+
+core::LmuMessage unitModeRequest(std::uint8_t operation) {
+    core::LmuMessage m;
+    m.appendU8(0x83);
+    m.appendU8(0x00);
+    m.appendU8(0x21);
+    m.appendU8(operation);
+    return m;
+}
+
+namespace {
+
+// Sends request up to tries times until one is answered; true when that answer is good.
+bool requestMode(const RecordExchange& exchange, std::uint8_t operation, int tries) {
+    const core::LmuMessage request = unitModeRequest(operation);
+    for (int i = 0; i < tries; ++i) {
+        if (auto reply = exchange(request)) return unitModeOf(*reply).has_value();
+    }
+    return false;
+}
+
+}  // namespace
+
+bool enterCommissioningMode(const RecordExchange& exchange, core::Prompt& prompt,
+                            const core::StringTable& strings) {
+    const auto reply = exchange(unitModeRequest(0x00));
+    if (!reply) return false;
+    const auto mode = unitModeOf(*reply);
+    if (!mode) return false;
+    if (!isQuietMode(*mode)) {
+        const auto answer = prompt.ask(strings.text(core::strings::kMeasurementModeQuestion),
+                                       core::PromptButtons::YesNo, core::PromptIcon::Question);
+        if (answer != core::PromptAnswer::Yes) return false;
+    }
+    return requestMode(exchange, 0x03, 4);
+}
+
+bool leaveCommissioningMode(const RecordExchange& exchange) {
+    return requestMode(exchange, 0x01, 2);
+}
+
+}  // namespace orvento::link

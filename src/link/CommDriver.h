@@ -1,0 +1,107 @@
+#pragma once
+
+#include <array>
+#include <condition_variable>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+
+#include "core/LmuMessage.h"
+#include "core/MessageWindow.h"
+#include "core/Prompt.h"
+#include "core/StringTable.h"
+#include "link/LinkEvents.h"
+
+namespace orvento::link {
+
+class CCommHandler;
+
+// Three auto-reset events a driver's worker waits for, with the priority stop, commissioning,
+// send: a wait returns the most urgent signalled event and resets only that one.
+class DriverEvents {
+public:
+    enum Event { Stop = 0, Commissioning = 1, Send = 2 };
+
+    void signal(Event event);
+    Event wait();
+    // Takes the event when it is signalled, without waiting.
+    bool take(Event event);
+
+private:
+    std::mutex m_mutex;
+    std::condition_variable m_signalled;
+    std::array<bool, 3> m_set{};
+};
+
+// Base of the transport drivers: a hidden window of the handler, commanded by the handler through
+// four operations and reporting back with WM_LMU_LINK_EVENT.
+class CCommDriver : public core::MessageWindow {
+public:
+    explicit CCommDriver(core::MessageLoop& loop) : MessageWindow(loop) {}
+
+    // Starts the worker; target is the port or the remote address.
+    virtual void InitSystem(CCommHandler& handler, const std::string& target) {
+        (void)handler;
+        (void)target;
+    }
+    virtual void RequestCommissioningMode() { m_events.signal(DriverEvents::Commissioning); }
+    virtual void SignalSend() { m_events.signal(DriverEvents::Send); }
+    virtual void Stop() { m_events.signal(DriverEvents::Stop); }
+
+    // What the link said about the unit when it opened (the identification text), once opened.
+    std::string identification() const;
+    // The transport's text for the last failed open or exchange.
+    std::string lastErrorText() const;
+    // When set, a stopping driver leaves the unit in commissioning mode (for scripts that run
+    // several commands in one commissioning session).
+    void setStayInCommissioningOnStop(bool stay) { m_stayInCommissioning = stay; }
+
+    core::LResult onMessage(core::Message& msg) override;
+
+protected:
+    // Remembers the handler that InitSystem gave; reports and traces go to its window while it
+    // exists.
+    void attachHandler(CCommHandler& handler);
+    CCommHandler& handler() const { return *m_handler; }
+    void report(DriverEvent event) const;
+    void trace(std::string text) const;
+    // Hands a received record to the handler and announces it; announces a failed exchange.
+    void deliverReceived(std::unique_ptr<core::LmuMessage> record) const;
+    void announceFailure(const core::LmuMessage& record) const;
+
+    void setIdentification(std::string text);
+    void setLastErrorText(std::string text);
+    bool stayInCommissioningOnStop() const { return m_stayInCommissioning; }
+
+    DriverEvents m_events;
+
+private:
+    CCommHandler* m_handler = nullptr;
+    core::WindowHandle m_handlerWindow;
+    mutable std::mutex m_textMutex;
+    std::string m_identification;
+    std::string m_lastError;
+    std::atomic<bool> m_stayInCommissioning{false};
+};
+
+// The unit-mode exchanges every driver makes to enter and leave commissioning mode. Exchange sends
+// one record and returns the reply, or nothing when none came.
+using RecordExchange =
+    std::function<std::unique_ptr<core::LmuMessage>(const core::LmuMessage& request)>;
+
+// Modes in which the unit measures nothing, so that entering commissioning mode needs no question.
+bool isQuietMode(std::uint8_t mode);
+// The mode of a good unit-mode reply (83 xx 22 00 mm), or nothing when the reply is not good.
+std::optional<std::uint8_t> unitModeOf(const core::LmuMessage& reply);
+core::LmuMessage unitModeRequest(std::uint8_t operation);  // 0 query, 3 enter, 1 leave
+
+// Queries the mode, asks the user when the unit is measuring, then requests commissioning mode
+// (up to 4 times until one is answered). True when the unit confirmed.
+bool enterCommissioningMode(const RecordExchange& exchange, core::Prompt& prompt,
+                            const core::StringTable& strings);
+// Requests leaving commissioning mode (up to 2 times until one is answered).
+bool leaveCommissioningMode(const RecordExchange& exchange);
+
+}  // namespace orvento::link

@@ -1,0 +1,39 @@
+#pragma once
+
+namespace orvento::link {
+
+// Codes a driver (or the Connecting dialog) posts to the handler with WM_LMU_LINK_EVENT.
+enum class DriverEvent : int {
+    Opened = 0,
+    Failed = 1,  // also the Connecting dialog's Cancel
+    CommissioningEntered = 2,
+    CommissioningRefused = 3,
+    LeaveFailed = 4,
+};
+
+// Codes the handler (and the Connecting dialog, the LMU type record) post to the main window.
+enum class LinkEvent : int {
+    Disconnected = 0,
+    Connecting = 1,
+    ConnectionFailed = 3,
+    EnteringCommissioning = 4,
+    CommissioningActive = 5,
+    CommissioningRefused = 6,
+    LeaveCommissioningFailed = 7,
+    CommissioningEntered = 8,
+    Connected = 9,
+    LmuTypeRead = 10,
+    Cancelled = 11,
+};
+
+// The handler's link state.
+enum class LinkState : int {
+    Disconnected = 0,
+    Connecting = 1,
+    Connected = 2,
+    EnteringCommissioning = 4,
+    Commissioning = 5,
+    CommissioningRefused = 6,
+};
+
+}  // namespace orvento::link
