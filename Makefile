@@ -7,7 +7,7 @@ RELEASE_DIR := build/release
 TEST_DIR := build/test
 BENCH_DIR := build/bench
 
-.PHONY: run test deps build-release build-test bench format clean
+.PHONY: run test deps build-release build-test bench tsan format clean
 
 deps:
 	@scripts/install-deps.sh
@@ -30,6 +30,12 @@ bench: deps
 	@cmake -S . -B $(BENCH_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Release -DORVENTO_TESTS=OFF -DORVENTO_BENCH=ON >/dev/null
 	@cmake --build $(BENCH_DIR) -j$(JOBS)
 	@scripts/bench.sh $(BENCH_DIR)
+
+# The threaded parts (link, handler, drivers) under ThreadSanitizer.
+tsan: deps
+	@cmake -S . -B build/tsan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DORVENTO_TSAN=ON >/dev/null
+	@cmake --build build/tsan -j$(JOBS) --target orvento_link_tests
+	@TSAN_OPTIONS=halt_on_error=1 build/tsan/tests/link/orvento_link_tests
 
 format:
 	@clang-format -i $$(git ls-files '*.cpp' '*.h')

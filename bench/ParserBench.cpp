@@ -23,7 +23,8 @@ std::vector<std::uint8_t> makeStream(bool withCorruption) {
     std::array<std::uint8_t, 300> frame{};
     while (stream.size() < (1u << 20)) {
         std::vector<std::uint8_t> data(122);
-        for (auto& d : data) d = static_cast<std::uint8_t>(rng());
+        for (auto& d : data)
+            d = static_cast<std::uint8_t>(rng());
         const std::size_t n = encodeFrame(kAddrComputer, kAddrUnit, 0x84, data, frame);
         if (withCorruption && rng() % 4 == 0) frame[10] ^= 0x5A;
         stream.insert(stream.end(), frame.begin(), frame.begin() + static_cast<std::ptrdiff_t>(n));
@@ -43,8 +44,12 @@ void parse(benchmark::State& state, bool withCorruption) {
                             static_cast<std::int64_t>(stream.size()));
 }
 
-void BM_ParseCleanFrames(benchmark::State& state) { parse(state, false); }
-void BM_ParseWithCorruptFrames(benchmark::State& state) { parse(state, true); }
+void BM_ParseCleanFrames(benchmark::State& state) {
+    parse(state, false);
+}
+void BM_ParseWithCorruptFrames(benchmark::State& state) {
+    parse(state, true);
+}
 
 BENCHMARK(BM_ParseCleanFrames)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ParseWithCorruptFrames)->Unit(benchmark::kMillisecond);

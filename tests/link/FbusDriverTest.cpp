@@ -38,13 +38,13 @@ struct ModalUnit {
                 else if (p[2] == 0x03)
                     return {};
                 if (p[2] == 0x01 && answerLeave)
-                    mode = leaveTo;
+                    mode = leaveTo.load();
                 else if (p[2] == 0x01)
                     return {};
                 return {message(0x83, {p[0], 0x22, 0x00, mode})};
             }
             if (m.type == 0x84 && p.size() >= 2) {
-                if (std::find(silentOn.begin(), silentOn.end(), p[0]) != silentOn.end()) return {};
+                if (p[0] == silentOn) return {};
                 if (p[0] == slowOn) std::this_thread::sleep_for(300ms);
                 Bytes answer(p.begin(), p.end());
                 answer.push_back(0x00);
@@ -57,9 +57,9 @@ struct ModalUnit {
     std::atomic<std::uint8_t> mode;
     std::atomic<bool> answerEnter{true};
     std::atomic<bool> answerLeave{true};
-    std::uint8_t leaveTo = 0x05;
-    std::vector<std::uint8_t> silentOn;  // objects whose reads get no answer
-    std::uint8_t slowOn = 0xFF;          // object whose reads are answered late
+    std::atomic<std::uint8_t> leaveTo{0x05};
+    std::atomic<std::uint8_t> silentOn{0xFF};  // object whose reads get no answer
+    std::atomic<std::uint8_t> slowOn{0xFF};    // object whose reads are answered late
 
     // Unit-mode operations (00 query, 03 enter, 01 leave) the unit received, in order.
     std::string modeRequests() const {
@@ -192,7 +192,7 @@ TEST_F(FbusDriverTest, AFailedSendReachesEveryReceiverAndTheLinkStaysUp) {
     ReceiverWindow other(loop);
     makeHandler();
     handler->AddReceiver(other.id());
-    sim.silentOn = {0x09};
+    sim.silentOn = 0x09;
     connect();
     send({0x84, 0x09, 0x17, 0x01});
     send({0x84, 0x04, 0x17, 0x01});
