@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <deque>
+#include <mutex>
 #include <ostream>
 
 #include "core/WindowMessages.h"
@@ -49,7 +50,11 @@ Session::Session(const LinkOptions& options, std::ostream& err)
     m_handler = std::make_unique<link::CCommHandler>(m_loop, m_main->handle(), services);
     m_handler->AddReceiver(m_receiver->id());
     if (options.trace) {
-        auto print = [this](std::string_view line) { m_err << line << '\n' << std::flush; };
+        // The link traces from its reader thread, the handler from this one.
+        auto print = [this, mutex = std::make_shared<std::mutex>()](std::string_view line) {
+            std::lock_guard lock(*mutex);
+            m_err << line << '\n' << std::flush;
+        };
         m_handler->setTraceSink(print);
         m_link.setTrace(print);
     }

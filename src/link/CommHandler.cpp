@@ -33,8 +33,12 @@ void CCommHandler::Connect(int kind, const std::string& target) {
     m_isLocal = kind == 1;
     if (m_services.drivers) m_driver = m_services.drivers(loop(), m_isLocal);
     if (!m_driver) {
-        // No transport of this kind in this build: fail as a link that cannot be opened.
-        handle().post(core::WM_LMU_LINK_EVENT, static_cast<core::WParam>(DriverEvent::Failed));
+        // No transport of this kind in this build: the connection fails at once.
+        m_teardownDone = true;
+        closeProgress();
+        m_linkState = LinkState::Disconnected;
+        ClearQueues();
+        postMain(LinkEvent::ConnectionFailed);
         return;
     }
     m_driver->InitSystem(*this, target);
@@ -177,11 +181,9 @@ void CCommHandler::closeProgress() {
 
 void CCommHandler::onDriverEvent(int code) {
     const auto event = static_cast<DriverEvent>(code);
-    // A worker may have posted before it was stopped: news of a link that no longer exists must not
-    // bring the state back. Failures and a failed leave are still handled.
-    if (!m_driver && (event == DriverEvent::Opened || event == DriverEvent::CommissioningEntered ||
-                      event == DriverEvent::CommissioningRefused))
-        return;
+    // A worker may have posted before it was stopped: news of a link that no longer exists (even
+    // its failure) must not change the state. Only a failed leave is still reported.
+    if (!m_driver && event != DriverEvent::LeaveFailed) return;
     switch (event) {
         case DriverEvent::Opened:
             closeProgress();

@@ -34,8 +34,8 @@ CFbusDriver::~CFbusDriver() {
         // left commissioning mode.
         if (m_opening) m_link.close();
         m_worker.join();
+        m_link.close();
     }
-    m_link.close();
 }
 
 PortSpec CFbusDriver::portOf(const std::string& target) {

@@ -289,12 +289,18 @@ TEST_F(CommHandlerTest, CancelAndALaterDriverFailureTearDownOnce) {
 
 TEST_F(CommHandlerTest, NewsFromAWorkerThatWasStoppedIsIgnored) {
     connect();
-    driverEvent(DriverEvent::Failed);
-    driverEvent(DriverEvent::Opened);
-    driverEvent(DriverEvent::CommissioningEntered);
+    handler->Disconnect();
+    loop.runUntilIdle();
+    main.events.clear();
+    for (auto e : {DriverEvent::Opened, DriverEvent::CommissioningEntered,
+                   DriverEvent::CommissioningRefused, DriverEvent::Failed})
+        driverEvent(e);
     loop.advance(100ms);
     EXPECT_EQ(handler->linkState(), LinkState::Disconnected);
     EXPECT_EQ(handler->GetLinkLevel(), 0);
+    EXPECT_TRUE(main.events.empty());
+    driverEvent(DriverEvent::LeaveFailed);  // the one piece of news that still matters
+    EXPECT_EQ(main.events, std::vector<int>{7});
 }
 
 TEST_F(CommHandlerTest, DisconnectWithinTheSettleTimeStaysDisconnected) {
