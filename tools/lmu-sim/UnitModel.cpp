@@ -1,0 +1,235 @@
+#include "UnitModel.h"
+
+#include <algorithm>
+#include <iterator>
+
+namespace orvento::sim {
+
+namespace {
+
+constexpr std::uint8_t kModeQuery = 0x00;
+constexpr std::uint8_t kModeEnter = 0x03;
+constexpr std::uint8_t kModeLeave = 0x01;
+constexpr std::uint16_t kBeginUpdate = 1;
+constexpr std::uint16_t kEndUpdate = 0;
+
+std::uint16_t u16(std::span<const std::uint8_t> bytes, std::size_t at) {
+    return static_cast<std::uint16_t>((bytes[at] << 8) | bytes[at + 1]);
+}
+
+// type object operation, then the given bytes.
+Bytes answer(std::uint8_t type, std::uint8_t object, std::uint8_t operation,
+             std::initializer_list<std::uint8_t> rest = {}) {
+    Bytes out{type, object, operation};
+    out.insert(out.end(), rest);
+    return out;
+}
+
+std::uint8_t high(std::uint16_t v) {
+    return static_cast<std::uint8_t>(v >> 8);
+}
+std::uint8_t low(std::uint16_t v) {
+    return static_cast<std::uint8_t>(v & 0xFF);
+}
+
+bool wellFormedRead(std::span<const std::uint8_t> m) {
+    // 84 obj 17 01 00 idHi idLo
+    return m.size() == 7 && m[0] == kTypeParameter && m[2] == kOpRead && m[3] == 0x01 &&
+           m[4] == 0x00;
+}
+
+bool wellFormedWrite(std::span<const std::uint8_t> m) {
+    // 84 obj 05 idHi idLo n value[n]
+    return m.size() >= 6 && m[0] == kTypeParameter && m[2] == kOpWrite && m.size() == 6u + m[5];
+}
+
+Bytes readAnswer(std::span<const std::uint8_t> request, ItemStatus status,
+                 std::span<const std::uint8_t> value = {}) {
+    // type obj 18 01 00 idHi idLo len status value; len counts id, itself, status and value.
+    Bytes out{request[0],
+              request[1],
+              kOpReadAnswer,
+              request[3],
+              request[4],
+              request[5],
+              request[6],
+              static_cast<std::uint8_t>(4 + value.size()),
+              static_cast<std::uint8_t>(status)};
+    out.insert(out.end(), value.begin(), value.end());
+    return out;
+}
+
+Bytes writeAnswer(std::span<const std::uint8_t> request, std::uint8_t status) {
+    return answer(request[0], request[1], kOpWriteAnswer, {request[3], request[4], status});
+}
+
+// The largest value a read answer can carry: its length byte also counts four bytes of header.
+constexpr std::size_t kMaxAnswerValue = 0xFF - 4;
+
+}  // namespace
+
+const UnitModel::Route UnitModel::kRoutes[] = {
+    // Unit mode: the same request on the unit object and on the GSM receiver object.
+    {kTypeMonitoring, 0x00, kOpUnitMode, false, &UnitModel::unitMode},
+    {kTypeMonitoring, 0x02, kOpUnitMode, false, &UnitModel::unitMode},
+    {kTypeParameter, kObjectReset, kOpReset, false, &UnitModel::reset},
+    {kTypeParameter, kItemObjects, kOpRead, false, &UnitModel::readItem},
+    {kTypeParameter, kItemObjects, kOpWrite, true, &UnitModel::writeItem},
+    {kTypeParameter, kItemObjects, kOpUpdate, true, &UnitModel::update},
+};
+
+UnitModel::UnitModel(UnitOptions options)
+    : m_options(std::move(options)),
+      m_firmware(firmwareNumber(m_options.softwareVersion)),
+      m_mode(m_options.powerUpMode) {
+    for (const ItemSpec& spec : itemCatalogue())
+        if (spec.sameAs == kNoAlias) m_items[spec.key] = initialValue(spec, m_firmware);
+    m_items[kSoftwareVersionItem] = textValue(m_options.softwareVersion);
+}
+
+Bytes UnitModel::rejection(std::span<const std::uint8_t> message) {
+    auto at = [&](std::size_t i) -> std::uint8_t { return i < message.size() ? message[i] : 0; };
+    return answer(at(0), at(1), kOpRejected, {at(2)});
+}
+
+Bytes UnitModel::itemStatusAnswer(std::span<const std::uint8_t> message, std::uint8_t status) {
+    if (wellFormedRead(message)) return readAnswer(message, static_cast<ItemStatus>(status));
+    if (wellFormedWrite(message)) return writeAnswer(message, status);
+    return {};
+}
+
+UnitModel::Reply UnitModel::handle(std::span<const std::uint8_t> message) {
+    if (message.size() < 3) return {{rejection(message)}};
+    Request request{message, message[0], message[1], message[2], message.subspan(3)};
+    for (const Route& route : kRoutes) {
+        if (route.type != request.type || route.operation != request.operation) continue;
+        const bool objectMatches = route.object == kItemObjects ? hasItemsOn(request.object)
+                                                                : route.object == request.object;
+        if (!objectMatches) continue;
+        // Changing anything needs commissioning mode; a measuring unit refuses.
+        if (route.commissioningOnly && !inCommissioningMode()) return {{rejection(message)}};
+        return (this->*route.handler)(request);
+    }
+    return {{rejection(message)}};
+}
+
+UnitModel::Reply UnitModel::readItem(const Request& request) {
+    if (!wellFormedRead(request.message)) return {{rejection(request.message)}};
+    const ItemSpec* spec = findItem({request.object, u16(request.message, 5)});
+    if (spec == nullptr) return {{readAnswer(request.message, ItemStatus::UnknownItem)}};
+    if (spec->access == Access::WriteOnly)
+        return {{readAnswer(request.message, ItemStatus::WriteOnly)}};
+    Bytes value = answerValue(*spec, m_items.at(storageKey(*spec)));
+    value.resize(std::min(value.size(), kMaxAnswerValue));
+    return {{readAnswer(request.message, ItemStatus::Ok, value)}};
+}
+
+UnitModel::Reply UnitModel::writeItem(const Request& request) {
+    if (!wellFormedWrite(request.message)) return {{rejection(request.message)}};
+    const auto value = request.message.subspan(6);
+    const ItemSpec* spec = findItem({request.object, u16(request.message, 3)});
+    ItemStatus status = ItemStatus::Ok;
+    if (spec == nullptr)
+        status = ItemStatus::UnknownItem;
+    else if (spec->access == Access::ReadOnly)
+        status = ItemStatus::ReadOnly;
+    else
+        status = checkValue(*spec, value, m_firmware);
+
+    if (status == ItemStatus::Ok) {
+        const ItemKey key = storageKey(*spec);
+        if (m_transactionOpen) {
+            m_staged.emplace_back(key, Bytes(value.begin(), value.end()));
+        } else {
+            m_items[key].assign(value.begin(), value.end());
+            ++m_changes;
+        }
+    }
+    return {{writeAnswer(request.message, static_cast<std::uint8_t>(status))}};
+}
+
+UnitModel::Reply UnitModel::update(const Request& request) {
+    if (request.data.size() != 2) return {{rejection(request.message)}};
+    const std::uint16_t flag = u16(request.data, 0);
+    ItemStatus status = ItemStatus::Ok;
+    if (flag == kBeginUpdate) {
+        // A begin while one is open starts afresh: the earlier batch was abandoned unfinished.
+        discardTransaction();
+        m_transactionOpen = true;
+    } else if (flag == kEndUpdate) {
+        if (!m_transactionOpen) {
+            // Nothing to apply: the writes were discarded (reset, new link) or never staged. The
+            // computer must learn that its values did not arrive.
+            status = ItemStatus::NoTransaction;
+        } else {
+            for (auto& [key, value] : m_staged)
+                m_items[key] = std::move(value);
+            if (!m_staged.empty()) ++m_changes;
+            discardTransaction();
+        }
+    } else {
+        status = ItemStatus::BadValue;
+    }
+    return {{answer(request.type, request.object, kOpUpdateAnswer,
+                    {high(flag), low(flag), static_cast<std::uint8_t>(status)})}};
+}
+
+UnitModel::Reply UnitModel::unitMode(const Request& request) {
+    if (request.data.size() != 1) return {{rejection(request.message)}};
+    switch (request.data[0]) {
+        case kModeQuery:
+            break;
+        case kModeEnter:
+            m_mode = kModeCommissioning;
+            break;
+        case kModeLeave:
+            m_mode = m_options.powerUpMode;
+            break;
+        default:
+            return {{rejection(request.message)}};
+    }
+    return {{answer(request.type, request.object, kOpUnitModeAnswer, {0x00, m_mode})}};
+}
+
+UnitModel::Reply UnitModel::reset(const Request& request) {
+    if (request.data.size() != 1 || request.data[0] != 0x00) return {{rejection(request.message)}};
+    return {{}, true};
+}
+
+void UnitModel::boot() {
+    m_mode = m_options.powerUpMode;
+    discardTransaction();
+}
+
+void UnitModel::linkOpened() {
+    discardTransaction();
+}
+
+void UnitModel::discardTransaction() {
+    m_transactionOpen = false;
+    m_staged.clear();
+}
+
+const Bytes* UnitModel::stored(ItemKey key) const {
+    const ItemSpec* spec = findItem(key);
+    if (spec == nullptr) return nullptr;
+    return &m_items.at(storageKey(*spec));
+}
+
+ItemStatus UnitModel::set(ItemKey key, std::span<const std::uint8_t> value) {
+    const ItemSpec* spec = findItem(key);
+    if (spec == nullptr) return ItemStatus::UnknownItem;
+    const ItemStatus status = checkValue(*spec, value, m_firmware);
+    if (status != ItemStatus::Ok) return status;
+    const ItemKey stored = storageKey(*spec);
+    m_items[stored].assign(value.begin(), value.end());
+    if (stored == kSoftwareVersionItem) {
+        const auto text = value.first(value.size() - 1);
+        m_firmware = firmwareNumber(
+            std::string_view(reinterpret_cast<const char*>(text.data()), text.size()));
+    }
+    ++m_changes;
+    return ItemStatus::Ok;
+}
+
+}  // namespace orvento::sim

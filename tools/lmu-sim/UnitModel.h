@@ -1,0 +1,128 @@
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <span>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "ItemCatalogue.h"
+
+namespace orvento::sim {
+
+// Message types and operations the unit understands.
+inline constexpr std::uint8_t kTypeMonitoring = 0x83;
+inline constexpr std::uint8_t kTypeParameter = 0x84;
+
+inline constexpr std::uint8_t kOpRead = 0x17;
+inline constexpr std::uint8_t kOpReadAnswer = 0x18;
+inline constexpr std::uint8_t kOpWrite = 0x05;
+inline constexpr std::uint8_t kOpWriteAnswer = 0x06;
+inline constexpr std::uint8_t kOpUpdate = 0x12;
+inline constexpr std::uint8_t kOpUpdateAnswer = 0x13;
+inline constexpr std::uint8_t kOpUnitMode = 0x21;
+inline constexpr std::uint8_t kOpUnitModeAnswer = 0x22;
+inline constexpr std::uint8_t kOpReset = 0x36;
+inline constexpr std::uint8_t kOpRejected = 0xF0;
+
+inline constexpr std::uint8_t kObjectReset = 0x0D;
+
+// Unit modes. The modes that are not measuring: commissioning, idle, channel search running and
+// measuring cells; anything else is a measurement mode.
+inline constexpr std::uint8_t kModeCommissioning = 0x01;
+inline constexpr std::uint8_t kModeIdle = 0x02;
+inline constexpr std::uint8_t kModeChannelSearch = 0x10;
+inline constexpr std::uint8_t kModeMeasuringCells = 0x14;
+inline constexpr std::uint8_t kDefaultPowerUpMode = 0x05;
+
+struct UnitOptions {
+    std::string softwareVersion{kDefaultSoftwareVersion};
+    std::uint8_t powerUpMode = kDefaultPowerUpMode;
+};
+
+// The simulated unit's state and behaviour, with no I/O: a unit message in (type byte first, then
+// object, operation and data), answers out. It holds the items as stored bytes, the unit mode and
+// the update transaction.
+//
+// Requests are routed by a table of (type, object, operation) to handlers; a new kind of request
+// (a status view's poll, firmware download) is one more row and one more handler.
+class UnitModel {
+public:
+    struct Reply {
+        std::vector<Bytes> answers;
+        bool restart = false;  // a reset was asked for: the unit reboots and answers nothing
+    };
+
+    explicit UnitModel(UnitOptions options = {});
+
+    Reply handle(std::span<const std::uint8_t> message);
+
+    // The answer that refuses a message: its type and object, 0xF0 and the refused operation.
+    static Bytes rejection(std::span<const std::uint8_t> message);
+    // An item read or write answered with the given status instead of being carried out; empty
+    // when message is not a well-formed item read or write.
+    static Bytes itemStatusAnswer(std::span<const std::uint8_t> message, std::uint8_t status);
+
+    // The unit has rebooted: it is back in its power-up mode and has forgotten staged writes.
+    void boot();
+    // The computer opened a new link (the old one is gone): staged writes are forgotten.
+    void linkOpened();
+
+    std::uint8_t mode() const { return m_mode; }
+    void setMode(std::uint8_t mode) { m_mode = mode; }
+    bool inCommissioningMode() const { return m_mode == kModeCommissioning; }
+    std::uint8_t powerUpMode() const { return m_options.powerUpMode; }
+    bool transactionOpen() const { return m_transactionOpen; }
+    std::size_t stagedWrites() const { return m_staged.size(); }
+    std::uint32_t firmware() const { return m_firmware; }
+
+    // The stored bytes of an item (aliases resolved); null for an unknown item.
+    const Bytes* stored(ItemKey key) const;
+    // Stores a value at once, bypassing modes, access and transactions (commands, state file);
+    // the value must pass the item's check.
+    ItemStatus set(ItemKey key, std::span<const std::uint8_t> value);
+    // Every stored item, by key.
+    const std::map<ItemKey, Bytes>& items() const { return m_items; }
+    // Counts applied changes, so that a host knows when to save.
+    std::uint64_t changeCount() const { return m_changes; }
+
+private:
+    struct Request {
+        std::span<const std::uint8_t> message;
+        std::uint8_t type = 0;
+        std::uint8_t object = 0;
+        std::uint8_t operation = 0;
+        std::span<const std::uint8_t> data;  // after the operation byte
+    };
+    using Handler = Reply (UnitModel::*)(const Request&);
+
+    // One row of the routing table. kItemObjects stands for every object that has items.
+    static constexpr int kItemObjects = -1;
+    struct Route {
+        std::uint8_t type;
+        int object;
+        std::uint8_t operation;
+        bool commissioningOnly;
+        Handler handler;
+    };
+    static const Route kRoutes[];
+
+    Reply readItem(const Request& request);
+    Reply writeItem(const Request& request);
+    Reply update(const Request& request);
+    Reply unitMode(const Request& request);
+    Reply reset(const Request& request);
+
+    void discardTransaction();
+
+    UnitOptions m_options;
+    std::uint32_t m_firmware = 0;
+    std::uint8_t m_mode = kDefaultPowerUpMode;
+    std::map<ItemKey, Bytes> m_items;  // by storage key
+    bool m_transactionOpen = false;
+    std::vector<std::pair<ItemKey, Bytes>> m_staged;  // in the order written
+    std::uint64_t m_changes = 0;
+};
+
+}  // namespace orvento::sim
