@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <array>
 #include <charconv>
+#include <nlohmann/json.hpp>
 #include <vector>
 
-#include "StateFile.h"
 #include "core/Hex.h"
 
 namespace orvento::sim {
@@ -92,8 +92,23 @@ CommandResult set(const Words& words, Context& c) {
     return {"ok"};
 }
 
+std::string hexByte(std::uint8_t b) {
+    return core::toHex(std::span(&b, 1));
+}
+
+// The whole unit on one line: mode, transaction, link state and every item's stored bytes.
 CommandResult dump(const Words&, Context& c) {
-    return {"ok " + StateFile::dumpLine(c.model)};
+    nlohmann::json items = nlohmann::json::object();
+    for (const ItemSpec& spec : itemCatalogue())
+        items[formatKey(spec.key)] = core::toHex(*c.model.stored(spec.key));
+    const nlohmann::json state = {
+        {"mode", hexByte(c.model.mode())},
+        {"powerUpMode", hexByte(c.model.powerUpMode())},
+        {"transaction", {{"open", c.model.transactionOpen()}, {"staged", c.model.stagedWrites()}}},
+        {"link", {{"booting", c.link.booting()}, {"idle", c.link.idle()}}},
+        {"items", items},
+    };
+    return {"ok " + state.dump()};
 }
 
 CommandResult quit(const Words&, Context&) {

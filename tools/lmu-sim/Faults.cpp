@@ -55,10 +55,14 @@ std::optional<FaultRule> parseRule(std::string_view text, std::string& error) {
     const auto kind = std::find_if(kKinds.begin(), kKinds.end(),
                                    [&](const FaultKindInfo& k) { return k.name == name; });
     if (kind == kKinds.end()) {
-        error = "unknown fault '" + std::string(name) + "' (kinds:";
-        for (const auto& k : kKinds)
-            error += " " + std::string(k.name);
-        error += ")";
+        error = "unknown fault '";
+        error += name;
+        error += "' (kinds:";
+        for (const auto& k : kKinds) {
+            error += ' ';
+            error += k.name;
+        }
+        error += ')';
         return std::nullopt;
     }
     rule.kind = kind->kind;

@@ -276,11 +276,11 @@ ItemStatus checkDate(std::span<const std::uint8_t> value) {
 }
 
 ItemStatus checkPosition(std::span<const std::uint8_t> value) {
-    if (value.size() != 18) return ItemStatus::BadLength;
+    if (value.size() != 16) return ItemStatus::BadLength;
     const std::int32_t latitude = signed32(value.subspan(0));   // 10^-7 degree
     const std::int32_t longitude = signed32(value.subspan(4));  // 10^-7 degree
     const std::uint32_t surveyed = bigEndian(value.subspan(12, 2));
-    const std::uint32_t last = bigEndian(value.subspan(16, 2));
+    const std::uint32_t last = bigEndian(value.subspan(14, 2));
     if (latitude < -900'000'000 || latitude > 900'000'000) return ItemStatus::BadValue;
     if (longitude < -1'800'000'000 || longitude > 1'800'000'000) return ItemStatus::BadValue;
     if (surveyed > 1 || last != 1) return ItemStatus::BadValue;

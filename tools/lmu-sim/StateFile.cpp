@@ -28,10 +28,6 @@ bool persisted(const ItemSpec& spec) {
     return spec.access != Access::ReadOnly && spec.sameAs == kNoAlias;
 }
 
-std::string hexByte(std::uint8_t b) {
-    return core::toHex(std::span(&b, 1));
-}
-
 bool writeAll(int fd, const std::string& text) {
     std::size_t done = 0;
     while (done < text.size()) {
@@ -125,19 +121,6 @@ std::string StateFile::toText(const UnitModel& model) {
     for (const ItemSpec& spec : itemCatalogue())
         if (persisted(spec)) items[formatKey(spec.key)] = core::toHex(*model.stored(spec.key));
     return json{{"format", kFormat}, {"items", items}}.dump(2) + "\n";
-}
-
-std::string StateFile::dumpLine(const UnitModel& model) {
-    json items = json::object();
-    for (const ItemSpec& spec : itemCatalogue())
-        items[formatKey(spec.key)] = core::toHex(*model.stored(spec.key));
-    const json state = {
-        {"mode", hexByte(model.mode())},
-        {"powerUpMode", hexByte(model.powerUpMode())},
-        {"transaction", {{"open", model.transactionOpen()}, {"staged", model.stagedWrites()}}},
-        {"items", items},
-    };
-    return state.dump();
 }
 
 bool StateFile::save(const UnitModel& model, std::string& error) const {

@@ -26,9 +26,8 @@ public:
     Load load(UnitModel& model, std::string& error) const;
     bool save(const UnitModel& model, std::string& error) const;
 
-    // The file's text for a model, and every item with the unit's mode and transaction, for dump.
+    // The file's text for a model.
     static std::string toText(const UnitModel& model);
-    static std::string dumpLine(const UnitModel& model);
 
 private:
     std::string m_path;

@@ -28,9 +28,9 @@ public:
     using Sink = std::function<void(std::string_view line)>;
 
     struct Options {
-        UnitOptions unit;
-        UnitLink::Options link;
-        FaultPlan faults;
+        UnitOptions unit{};
+        UnitLink::Options link{};
+        FaultPlan faults{};
         std::uint32_t seed = 1;
         unsigned lineRate = 0;  // baud; 0: bytes move at once
     };

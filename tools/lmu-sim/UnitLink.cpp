@@ -307,7 +307,11 @@ void UnitLink::writeFrame() {
         // A byte after the header: the frame keeps its length and fails its checksum.
         const std::size_t at =
             kHeaderSize + m_faults.below(static_cast<std::uint32_t>(frame.size() - kHeaderSize));
-        written[at] ^= static_cast<std::uint8_t>(1 + m_faults.below(255));
+        // Never into a frame identifier, which would open a frame inside this one.
+        std::uint8_t changed = written[at];
+        while (changed == written[at] || changed == kFrameId)
+            changed = static_cast<std::uint8_t>(written[at] ^ (1 + m_faults.below(255)));
+        written[at] = changed;
     }
     trace("tx frame", written);
     m_output.insert(m_output.end(), written.begin(), written.end());

@@ -20,8 +20,13 @@ std::uint16_t u16(std::span<const std::uint8_t> bytes, std::size_t at) {
 // type object operation, then the given bytes.
 Bytes answer(std::uint8_t type, std::uint8_t object, std::uint8_t operation,
              std::initializer_list<std::uint8_t> rest = {}) {
-    Bytes out{type, object, operation};
-    out.insert(out.end(), rest);
+    Bytes out;
+    out.reserve(3 + rest.size());
+    out.push_back(type);
+    out.push_back(object);
+    out.push_back(operation);
+    for (std::uint8_t b : rest)
+        out.push_back(b);
     return out;
 }
 
@@ -46,16 +51,17 @@ bool wellFormedWrite(std::span<const std::uint8_t> m) {
 Bytes readAnswer(std::span<const std::uint8_t> request, ItemStatus status,
                  std::span<const std::uint8_t> value = {}) {
     // type obj 18 01 00 idHi idLo len status value; len counts id, itself, status and value.
-    Bytes out{request[0],
-              request[1],
-              kOpReadAnswer,
-              request[3],
-              request[4],
-              request[5],
-              request[6],
-              static_cast<std::uint8_t>(4 + value.size()),
-              static_cast<std::uint8_t>(status)};
-    out.insert(out.end(), value.begin(), value.end());
+    Bytes out;
+    out.reserve(9 + value.size());
+    out.push_back(request[0]);
+    out.push_back(request[1]);
+    out.push_back(kOpReadAnswer);
+    for (std::size_t i = 3; i < 7; ++i)
+        out.push_back(request[i]);
+    out.push_back(static_cast<std::uint8_t>(4 + value.size()));
+    out.push_back(static_cast<std::uint8_t>(status));
+    for (std::uint8_t b : value)
+        out.push_back(b);
     return out;
 }
 
