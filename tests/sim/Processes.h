@@ -1,0 +1,68 @@
+#pragma once
+
+// Running lmu-sim and orvento-cli as processes from a test, each with its own runtime folder so
+// that port links of parallel tests never meet.
+
+#include <sys/types.h>
+
+#include <chrono>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace orvento::sim::test {
+
+// A private runtime folder (XDG_RUNTIME_DIR) for one test; removed with everything in it.
+class RuntimeFolder {
+public:
+    RuntimeFolder();
+    ~RuntimeFolder();
+    RuntimeFolder(const RuntimeFolder&) = delete;
+    RuntimeFolder& operator=(const RuntimeFolder&) = delete;
+
+    const std::filesystem::path& path() const { return m_path; }
+    // Where port n's link lives.
+    std::filesystem::path portLink(int n) const;
+
+private:
+    std::filesystem::path m_path;
+};
+
+// lmu-sim running with a pipe on stdin and stdout, stderr kept in a file.
+class SimProcess {
+public:
+    SimProcess(const RuntimeFolder& runtime, std::vector<std::string> args);
+    ~SimProcess();
+    SimProcess(const SimProcess&) = delete;
+    SimProcess& operator=(const SimProcess&) = delete;
+
+    // The next line on stdout, without its end; empty when none came in time or stdout closed.
+    std::string readLine(std::chrono::milliseconds timeout = std::chrono::seconds(20));
+    // Writes a command line and returns the answer line.
+    std::string command(const std::string& line);
+    void closeStdin();
+    void signal(int sig);
+    // Waits for the process to end: its exit code, 128 + signal when killed, -1 on time-out.
+    int wait(std::chrono::milliseconds timeout = std::chrono::seconds(20));
+    bool running();
+    std::string errText() const;
+
+private:
+    pid_t m_pid = -1;
+    int m_in = -1;
+    int m_out = -1;
+    std::filesystem::path m_errPath;
+    std::string m_buffer;
+    int m_status = -1;
+};
+
+struct CliResult {
+    int exitCode = -1;
+    std::string out;
+    std::string err;
+};
+
+// Runs orvento-cli to its end, stdin from /dev/null.
+CliResult runCli(const RuntimeFolder& runtime, const std::vector<std::string>& args);
+
+}  // namespace orvento::sim::test
