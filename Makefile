@@ -17,7 +17,7 @@ build-release: deps
 	@cmake --build $(RELEASE_DIR) -j$(JOBS)
 
 run: build-release
-	@$(RELEASE_DIR)/src/cli/orvento-cli --help
+	@scripts/run-simulated.sh $(RELEASE_DIR)
 
 build-test: deps
 	@cmake -S . -B $(TEST_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DORVENTO_SANITIZE=ON >/dev/null
