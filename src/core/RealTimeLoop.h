@@ -36,9 +36,11 @@ private:
         std::chrono::milliseconds interval{};
         std::chrono::milliseconds due{};
     };
-    // Waits until a message is queued, a timer is due, quit() was called or the deadline passes,
-    // then delivers what is ready.
-    void step(std::optional<std::chrono::milliseconds> deadline);
+    // Waits until a message is queued, a timer is due, the deadline passes or (when stopOnQuit)
+    // quit() was called, then delivers one due timer or else one queued message.
+    void step(std::optional<std::chrono::milliseconds> deadline, bool stopOnQuit);
+
+    const std::chrono::steady_clock::time_point m_start = std::chrono::steady_clock::now();
 
     mutable std::mutex m_queueMutex;
     std::condition_variable m_queueChanged;
