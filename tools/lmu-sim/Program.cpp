@@ -88,6 +88,8 @@ private:
 }  // namespace
 
 int runProgram(const ProgramOptions& options) {
+    // From the start: a stop asked for while setting up still ends in the clean-up below.
+    const sigset_t waitMask = installSignalHandlers();
     UnitHost host(options.host);
     const auto started = UnitHost::Clock::now();
     if (options.trace) {
@@ -136,7 +138,6 @@ int runProgram(const ProgramOptions& options) {
                           [](std::string_view e) { printError("state file: " + std::string(e)); });
     }
 
-    const sigset_t waitMask = installSignalHandlers();
     std::string ready = "lmu-sim: ready on " + terminal.device();
     if (options.port != 0) ready += " (COM" + std::to_string(options.port) + ")";
     printLine(stdout, ready);
