@@ -1,0 +1,333 @@
+#include "records/DataClass.h"
+
+#include <algorithm>
+
+#include "core/WindowMessages.h"
+#include "link/CommHandler.h"
+#include "link/MessageRecord.h"
+
+namespace orvento::records {
+
+namespace {
+
+constexpr std::uint8_t kParameterType = 0x84;
+constexpr std::uint8_t kOpRead = 0x17;
+constexpr std::uint8_t kOpReadAnswer = 0x18;
+constexpr std::uint8_t kOpWrite = 0x05;
+constexpr std::uint8_t kOpWriteAnswer = 0x06;
+constexpr std::uint8_t kOpTransaction = 0x12;
+constexpr std::uint8_t kOpTransactionAnswer = 0x13;
+constexpr std::uint8_t kOpRejected = 0xF0;
+
+}  // namespace
+
+CDataClass::CDataClass(const RecordContext& context, std::uint8_t objectId,
+                       std::uint32_t notifyMessage)
+    : MessageWindow(context.loop),
+      m_context(context),
+      m_objectId(objectId),
+      m_notifyMessage(notifyMessage) {}
+
+CDataClass::~CDataClass() {
+    m_progress.reset();
+    Unregister();
+}
+
+void CDataClass::setLists(std::vector<std::uint16_t> readList,
+                          std::vector<std::uint16_t> writeList) {
+    m_readList = std::move(readList);
+    m_writeList = std::move(writeList);
+}
+
+void CDataClass::Subscribe(core::WindowId window) {
+    if (std::find(m_subscribers.begin(), m_subscribers.end(), window) == m_subscribers.end())
+        m_subscribers.push_back(window);
+}
+
+void CDataClass::Register() {
+    if (m_context.handler != nullptr) {
+        m_context.handler->AddReceiver(id());
+        m_registered = true;
+    }
+}
+
+void CDataClass::Unregister() {
+    if (!m_registered) return;
+    if (m_context.handler != nullptr) m_context.handler->RemoveReceiver(id());
+    m_registered = false;
+}
+
+bool CDataClass::IsConnected() const {
+    return m_context.handler != nullptr && m_context.handler->GetLinkLevel() > 0;
+}
+
+bool CDataClass::ReadAll() {
+    m_readQueue = m_readList;
+    return StartRead();
+}
+
+bool CDataClass::Read(std::vector<std::uint16_t> items) {
+    m_readQueue = std::move(items);
+    return StartRead();
+}
+
+bool CDataClass::WriteAll() {
+    m_writeQueue.clear();
+    m_writeQueue.push_back(kBeginUpdate);
+    m_writeQueue.insert(m_writeQueue.end(), m_writeList.begin(), m_writeList.end());
+    m_writeQueue.push_back(kEndUpdate);
+    return StartWrite();
+}
+
+void CDataClass::QueueItem(std::uint16_t item) {
+    if (std::find(m_writeQueue.begin(), m_writeQueue.end(), item) == m_writeQueue.end())
+        m_writeQueue.push_back(item);
+}
+
+bool CDataClass::BeginQueuedWrite() {
+    m_writeQueue.insert(m_writeQueue.begin(), kBeginUpdate);
+    return StartWrite();
+}
+
+bool CDataClass::EndQueuedWrite() {
+    m_writeQueue.push_back(kEndUpdate);
+    return StartWrite();
+}
+
+void CDataClass::startProgress(std::size_t items) {
+    if (m_showProgress && m_context.gauges)
+        m_progress = m_context.gauges("", 100, static_cast<int>(items), 1);
+}
+
+bool CDataClass::StartRead() {
+    if (!IsConnected() || m_state == Writing) return false;
+    if (m_state == Reading) return true;  // a running read keeps its queue
+    startProgress(m_readQueue.size());
+    return ReadNext();
+}
+
+bool CDataClass::StartWrite() {
+    if (!IsConnected() || m_state == Reading) return false;
+    if (m_state == Writing) return true;
+    startProgress(m_writeQueue.size());
+    return WriteNext();
+}
+
+bool CDataClass::ReadNext() {
+    if (m_readQueue.empty()) {
+        m_state = Idle;
+        readFinished();
+        m_progress.reset();
+        return true;
+    }
+    SendRead(m_readQueue.front());
+    if (m_progress) m_progress->step();
+    m_state = Reading;
+    return true;
+}
+
+bool CDataClass::WriteNext() {
+    // An item this record cannot build is skipped: waiting for an answer to a request that was
+    // never sent would hold the batch for ever.
+    while (!m_writeQueue.empty()) {
+        const std::uint16_t item = m_writeQueue.front();
+        if (item == kBeginUpdate || item == kEndUpdate) {
+            SendTransaction(item == kBeginUpdate ? 1 : 0);
+        } else if (const auto value = encodeItem(item)) {
+            SendWrite(item, *value);
+        } else {
+            if (m_progress) m_progress->step();
+            m_writeQueue.erase(m_writeQueue.begin());
+            continue;
+        }
+        if (m_progress) m_progress->step();
+        m_state = Writing;
+        return true;
+    }
+    m_state = Idle;
+    Notify(m_notifyMessage + 1, true);
+    m_progress.reset();
+    return true;
+}
+
+void CDataClass::readFinished() {
+    Notify(m_notifyMessage, true);
+}
+
+void CDataClass::batchFailed(bool reading) {
+    Notify(reading ? m_notifyMessage : m_notifyMessage + 1, false);
+}
+
+void CDataClass::Notify(std::uint32_t message, bool ok) {
+    for (core::WindowId window : m_subscribers)
+        loop().post(window, core::Message(message, ok ? 1 : 0, static_cast<core::LParam>(id())));
+    m_modified = false;
+}
+
+void CDataClass::send(std::unique_ptr<core::LmuMessage> request) {
+    if (m_context.handler != nullptr)
+        link::sendRecord(loop(), m_context.handler->id(), std::move(request));
+}
+
+void CDataClass::SendRead(std::uint16_t item) {
+    auto m = std::make_unique<core::LmuMessage>();
+    m->appendU8(kParameterType);
+    m->appendU8(m_objectId);
+    m->appendU8(kOpRead);
+    m->appendU8(0x01);
+    m->appendU8(0x00);
+    m->appendU16(item);
+    send(std::move(m));
+}
+
+void CDataClass::SendTransaction(std::uint16_t flag) {
+    auto m = std::make_unique<core::LmuMessage>();
+    m->appendU8(kParameterType);
+    m->appendU8(m_objectId);
+    m->appendU8(kOpTransaction);
+    m->appendU16(flag);
+    send(std::move(m));
+}
+
+void CDataClass::SendWrite(std::uint16_t item, std::span<const std::uint8_t> value) {
+    auto m = std::make_unique<core::LmuMessage>();
+    m->appendU8(kParameterType);
+    m->appendU8(m_objectId);
+    m->appendU8(kOpWrite);
+    m->appendU16(item);
+    m->appendU8(static_cast<std::uint8_t>(value.size()));
+    m->appendBytes(value.data(), static_cast<std::int32_t>(value.size()));
+    send(std::move(m));
+}
+
+core::LResult CDataClass::onMessage(core::Message& msg) {
+    if (msg.id != core::WM_LMU_RECEIVED) return 0;
+    if (msg.wParam == 0) {
+        // A request went unanswered or could not be sent: whoever sent it, a running batch ends.
+        fail();
+        return 0;
+    }
+    const std::unique_ptr<core::LmuMessage> answer = msg.payload.take<core::LmuMessage>();
+    std::uint8_t type = 0, object = 0, operation = 0;
+    if (!answer || !answer->readU8(0, type) || !answer->readU8(1, object) ||
+        !answer->readU8(2, operation) || object != m_objectId)
+        return 0;  // not for this record
+    Parse outcome = Parse::Ignored;
+    if (operation == kOpRejected)
+        outcome = Parse::Failure;
+    else if (m_state == Reading)
+        outcome = parseReadAnswer(*answer);
+    else if (m_state == Writing)
+        outcome = parseWriteAnswer(*answer);
+    if (outcome == Parse::Failure) fail();
+    return 0;
+}
+
+CDataClass::Parse CDataClass::parseReadAnswer(const core::LmuMessage& a) {
+    std::uint8_t type = 0, operation = 0;
+    a.readU8(0, type);
+    a.readU8(2, operation);
+    if (type != kParameterType || operation != kOpReadAnswer) return Parse::Ignored;
+    std::uint16_t item = 0;
+    std::uint8_t length = 0, status = 0;
+    if (!a.readU16(5, item) || !a.readU8(7, length) || !a.readU8(8, status) ||
+        a.length() != 9 + (static_cast<std::int32_t>(length) - 4))
+        return Parse::Failure;
+    if (m_readQueue.empty() || item != m_readQueue.front()) return Parse::Ignored;
+    if (status != 0) {
+        if (!itemUnavailable(item)) return Parse::Failure;
+    } else if (!decodeItem(item, a)) {
+        return Parse::Failure;
+    }
+    m_readQueue.erase(m_readQueue.begin());
+    ReadNext();
+    return Parse::Done;
+}
+
+CDataClass::Parse CDataClass::parseWriteAnswer(const core::LmuMessage& a) {
+    std::uint8_t type = 0, operation = 0;
+    a.readU8(0, type);
+    a.readU8(2, operation);
+    if (type != kParameterType ||
+        (operation != kOpWriteAnswer && operation != kOpTransactionAnswer))
+        return Parse::Ignored;
+    if (!canWrite()) return Parse::Failure;
+    std::uint16_t field = 0;
+    std::uint8_t status = 0;
+    if (!a.readU16(3, field) || !a.readU8(5, status)) return Parse::Failure;
+    const std::uint32_t item =
+        operation == kOpTransactionAnswer ? std::uint32_t{kEndUpdate} + field : field;
+    if (m_writeQueue.empty() || item != m_writeQueue.front()) return Parse::Ignored;
+    if (status != 0) return Parse::Failure;
+    m_writeQueue.erase(m_writeQueue.begin());
+    WriteNext();
+    return Parse::Done;
+}
+
+void CDataClass::fail() {
+    if (m_state == Idle) return;
+    const bool reading = m_state == Reading;
+    m_progress.reset();
+    (reading ? m_readQueue : m_writeQueue).clear();
+    m_state = Idle;
+    batchFailed(reading);
+}
+
+namespace answer {
+
+std::string text(const core::LmuMessage& a) {
+    std::string out;
+    for (std::int32_t i = kValueOffset; i < a.length(); ++i) {
+        const auto c = static_cast<char>(a.data()[i]);
+        if (c == '\0') break;
+        out += c;
+    }
+    return out;
+}
+
+std::int32_t valueLength(const core::LmuMessage& a) {
+    return std::max(0, a.length() - kValueOffset);
+}
+
+bool u8(const core::LmuMessage& a, std::int32_t index, std::uint8_t& value) {
+    return a.readU8(kValueOffset + index, value);
+}
+
+bool u16(const core::LmuMessage& a, std::int32_t index, std::uint16_t& value) {
+    return a.readU16(kValueOffset + index, value);
+}
+
+bool i32(const core::LmuMessage& a, std::int32_t index, std::int32_t& value) {
+    std::uint32_t raw = 0;
+    if (!a.readU32(kValueOffset + index, raw)) return false;
+    value = static_cast<std::int32_t>(raw);
+    return true;
+}
+
+}  // namespace answer
+
+ValueWriter& ValueWriter::u8(std::uint8_t v) {
+    m_bytes.push_back(v);
+    return *this;
+}
+
+ValueWriter& ValueWriter::u16(std::uint16_t v) {
+    m_bytes.push_back(static_cast<std::uint8_t>(v >> 8));
+    m_bytes.push_back(static_cast<std::uint8_t>(v & 0xFF));
+    return *this;
+}
+
+ValueWriter& ValueWriter::i32(std::int32_t v) {
+    const auto u = static_cast<std::uint32_t>(v);
+    for (int shift = 24; shift >= 0; shift -= 8)
+        m_bytes.push_back(static_cast<std::uint8_t>((u >> shift) & 0xFF));
+    return *this;
+}
+
+ValueWriter& ValueWriter::text(std::string_view t) {
+    m_bytes.insert(m_bytes.end(), t.begin(), t.end());
+    m_bytes.push_back(0);
+    return *this;
+}
+
+}  // namespace orvento::records
