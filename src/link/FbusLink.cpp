@@ -117,6 +117,7 @@ bool FbusLink::open(core::WindowHandle indicationWindow, const PortSpec& port,
     m_wakeWrite = pipeFds[1];
     m_parser.reset();
     m_reassembler.reset();
+    m_lastReceivedLength = 0;
     {
         std::lock_guard lock(m_mutex);
         m_ackState = AckState::Idle;
@@ -451,6 +452,23 @@ void FbusLink::frameReceived(const FrameView& frame) {
         const auto ack = encodeAck(frame.dest(), frame.src(), frame.type(), frame.sequence());
         trace("write", ack);
         m_port.write(ack);
+    }
+    // The sender writes a frame again when our acknowledgement came late or got lost: acknowledged
+    // once more above, it must not be delivered twice (a second copy of an answer would be taken
+    // as the answer to the next request).
+    const auto now = std::chrono::steady_clock::now();
+    const bool repeated = frame.raw.size() == m_lastReceivedLength &&
+                          std::equal(frame.raw.begin(), frame.raw.end(), m_lastReceived.begin()) &&
+                          now - m_lastReceivedAt < kRepeatWindow;
+    std::copy(frame.raw.begin(), frame.raw.end(), m_lastReceived.begin());
+    m_lastReceivedLength = frame.raw.size();
+    m_lastReceivedAt = now;
+    if (repeated) {
+        trace("repeated frame, not delivered again");
+        std::lock_guard lock(m_mutex);
+        ++m_counters.goodFrames;
+        ++m_counters.repeatedFrames;
+        return;
     }
     const FbusFrameBuffer* message = m_reassembler.add(frame);
     std::optional<core::Message> indication;

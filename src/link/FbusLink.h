@@ -62,6 +62,8 @@ public:
     static constexpr std::size_t kUnsolicitedSlots = 5;
     static constexpr std::size_t kFilterSlots = 3;
     static constexpr std::size_t kPatternCompareBytes = 140;
+    // A frame identical to the one before, arriving within this time, is the sender's repetition.
+    static constexpr std::chrono::milliseconds kRepeatWindow{1500};
 
     using TraceSink = std::function<void(std::string_view line)>;
 
@@ -71,6 +73,7 @@ public:
         std::uint64_t droppedFragments = 0;
         std::uint64_t ringOverflows = 0;         // delivered messages dropped: ring full
         std::uint64_t unsolicitedOverflows = 0;  // accepted messages dropped: queue full
+        std::uint64_t repeatedFrames = 0;        // retransmissions acknowledged, not delivered
     };
 
     FbusLink();
@@ -137,6 +140,11 @@ private:
     // Reader thread only.
     FbusParser m_parser{*this};
     FbusReassembler m_reassembler;
+    // The last data frame received, to recognise the unit's retransmission of a frame whose
+    // acknowledgement it missed.
+    std::array<std::uint8_t, kHeaderSize + kMaxReceivedBody> m_lastReceived{};
+    std::size_t m_lastReceivedLength = 0;
+    std::chrono::steady_clock::time_point m_lastReceivedAt;
 
     // Shared between the threads, under m_mutex.
     mutable std::mutex m_mutex;

@@ -38,15 +38,17 @@ std::string userLink(int number) {
     return portLinkFolder() + "/" + portName(number);
 }
 
-bool exists(const std::string& path) {
+// The link itself, not what it points to: a link left behind by a simulator that has gone must
+// fail loudly on open rather than let the port fall through to another device.
+bool linkExists(const std::string& path) {
     struct stat st {};
-    return ::stat(path.c_str(), &st) == 0;
+    return ::lstat(path.c_str(), &st) == 0;
 }
 
 }  // namespace
 
 PortSource portSource(int number, const ConfiguredDevice& configured) {
-    if (exists(userLink(number))) return PortSource::UserLink;
+    if (linkExists(userLink(number))) return PortSource::UserLink;
     if (configured && configured(number)) return PortSource::Settings;
     return PortSource::Platform;
 }

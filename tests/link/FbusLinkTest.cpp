@@ -344,6 +344,27 @@ TEST_F(FbusLinkTest, FramesThatWantNoAcknowledgementGetNone) {
     EXPECT_EQ(taken, "00 42|00 43|");
 }
 
+TEST_F(FbusLinkTest, ARepeatedFrameIsAcknowledgedAgainButDeliveredOnce) {
+    ASSERT_TRUE(open()) << status.text;
+    ASSERT_TRUE(link.setFilter(-1, nullptr, status));
+    ASSERT_TRUE(unit.waitFor([&] { return unit.ackFrames().size() == 1; }));  // identification
+    std::array<std::uint8_t, 32> frame{};
+    const Bytes data = {0x01, 0x00, 0x00, 0x31, 0x07, 0x01, 0x42};
+    const std::size_t n = encodeFrame(kAddrComputer, kAddrUnit, 0x83, data, frame);
+    const Bytes bytes(frame.begin(), frame.begin() + static_cast<std::ptrdiff_t>(n));
+    unit.writeRaw(bytes);
+    unit.writeRaw(bytes);  // the unit missed our acknowledgement and writes the frame again
+    unit.send(0x83, {0x00, 0x32});
+    ASSERT_TRUE(loop.runUntil([&] { return window.indications.size() == 2; }));
+    ASSERT_TRUE(unit.waitFor([&] { return unit.ackFrames().size() == 4; }));
+    EXPECT_EQ(link.counters().repeatedFrames, 1u);
+    std::string taken;
+    FbusMessage m;
+    while (link.poll(&m))
+        taken += hexOf(m) + "|";
+    EXPECT_EQ(taken, "00 31 07|00 32|");
+}
+
 TEST_F(FbusLinkTest, PortFailures) {
     FbusStatus s;
     EXPECT_FALSE(link.open({}, PortSpec::ofDevice("/nonexistent/ttyX"), 1, s));
@@ -389,6 +410,10 @@ TEST(FbusLibraryTest, PlainInterfaceOverAPortNumber) {
     std::filesystem::create_symlink(unit.device(), folder / "orvento" / "COM7");
     EXPECT_EQ(resolvePort(7), (folder / "orvento" / "COM7").string());
     EXPECT_EQ(resolvePort(8), "/dev/ttyS7");
+    // A link whose device has gone still names the port: opening it fails instead of silently
+    // reaching /dev/ttyS8.
+    std::filesystem::create_symlink("/dev/pts/does-not-exist", folder / "orvento" / "COM9");
+    EXPECT_EQ(resolvePort(9), (folder / "orvento" / "COM9").string());
 
     char text[kFbusTextSize];
     EXPECT_EQ(FbusOpen({}, 7, 11, text), 0);
