@@ -1,0 +1,46 @@
+#include "records/LMUType.h"
+
+#include "core/WindowMessages.h"
+#include "link/LinkEvents.h"
+
+namespace orvento::records {
+
+CLMUType::CLMUType(const RecordContext& context)
+    : CDataClass(context, kObject, core::WM_LMU_RECORD_DONE) {
+    setLists({kType, kSoftwareVersion}, {});
+}
+
+std::string* CLMUType::field(std::uint16_t item) {
+    if (item == kType) return &m_lmuType;
+    if (item == kSoftwareVersion) return &m_softwareVersion;
+    return nullptr;
+}
+
+bool CLMUType::StartWrite() {
+    clearWriteQueue();
+    return false;
+}
+
+bool CLMUType::decodeItem(std::uint16_t item, const core::LmuMessage& a) {
+    std::string* f = field(item);
+    if (f == nullptr) return false;
+    *f = answer::text(a);
+    return true;
+}
+
+bool CLMUType::itemUnavailable(std::uint16_t item) {
+    if (std::string* f = field(item)) *f = kNotAvailable;
+    return true;
+}
+
+void CLMUType::readFinished() {
+    mainFrame().post(core::WM_LMU_LINK_EVENT,
+                     static_cast<core::WParam>(link::LinkEvent::LmuTypeRead), 0);
+}
+
+void CLMUType::batchFailed(bool reading) {
+    (void)reading;
+    Notify(core::WM_LMU_RECORD_DONE, false);
+}
+
+}  // namespace orvento::records

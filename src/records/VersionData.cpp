@@ -1,0 +1,60 @@
+#include "records/VersionData.h"
+
+#include "records/LMUType.h"
+
+namespace orvento::records {
+
+CVersionData::CVersionData(const RecordContext& context) : CDataClass(context, kObject, kReadDone) {
+    setLists({kSoftwareVersion, kDspVersion, kGpsVersion, kFpgaVersion, kHwVersion, kSerialNumber},
+             {});
+}
+
+std::string* CVersionData::field(std::uint16_t item) {
+    switch (item) {
+        case kSoftwareVersion:
+            return &m_softwareVersion;
+        case kDspVersion:
+            return &m_dspVersion;
+        case kGpsVersion:
+            return &m_gpsVersion;
+        case kFpgaVersion:
+            return &m_fpgaVersion;
+        case kHwVersion:
+            return &m_hwVersion;
+        case kSerialNumber:
+            return &m_serialNumber;
+        default:
+            return nullptr;
+    }
+}
+
+bool CVersionData::StartWrite() {
+    clearWriteQueue();
+    return false;
+}
+
+std::string CVersionData::hardwareName(std::uint16_t code) {
+    if (code == 1) return "RFL-2";
+    if (code == 5) return "RFL-1";
+    return kNotAvailable;
+}
+
+bool CVersionData::decodeItem(std::uint16_t item, const core::LmuMessage& a) {
+    std::string* f = field(item);
+    if (f == nullptr) return false;
+    if (item != kHwVersion) {
+        *f = answer::text(a);
+        return true;
+    }
+    // The code is the second word of the value; a shorter value names no hardware.
+    std::uint16_t code = 0;
+    *f = answer::u16(a, 2, code) ? hardwareName(code) : kNotAvailable;
+    return true;
+}
+
+bool CVersionData::itemUnavailable(std::uint16_t item) {
+    if (std::string* f = field(item)) *f = kNotAvailable;
+    return true;
+}
+
+}  // namespace orvento::records
