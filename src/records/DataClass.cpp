@@ -169,35 +169,49 @@ void CDataClass::send(std::unique_ptr<core::LmuMessage> request) {
         link::sendRecord(loop(), m_context.handler->id(), std::move(request));
 }
 
-void CDataClass::SendRead(std::uint16_t item) {
+std::unique_ptr<core::LmuMessage> CDataClass::readRequest(std::uint8_t objectId,
+                                                         std::uint16_t item) {
     auto m = std::make_unique<core::LmuMessage>();
     m->appendU8(kParameterType);
-    m->appendU8(m_objectId);
+    m->appendU8(objectId);
     m->appendU8(kOpRead);
     m->appendU8(0x01);
     m->appendU8(0x00);
     m->appendU16(item);
-    send(std::move(m));
+    return m;
 }
 
-void CDataClass::SendTransaction(std::uint16_t flag) {
+std::unique_ptr<core::LmuMessage> CDataClass::writeRequest(std::uint8_t objectId,
+                                                          std::uint16_t item,
+                                                          std::span<const std::uint8_t> value) {
     auto m = std::make_unique<core::LmuMessage>();
     m->appendU8(kParameterType);
-    m->appendU8(m_objectId);
-    m->appendU8(kOpTransaction);
-    m->appendU16(flag);
-    send(std::move(m));
-}
-
-void CDataClass::SendWrite(std::uint16_t item, std::span<const std::uint8_t> value) {
-    auto m = std::make_unique<core::LmuMessage>();
-    m->appendU8(kParameterType);
-    m->appendU8(m_objectId);
+    m->appendU8(objectId);
     m->appendU8(kOpWrite);
     m->appendU16(item);
     m->appendU8(static_cast<std::uint8_t>(value.size()));
     m->appendBytes(value.data(), static_cast<std::int32_t>(value.size()));
-    send(std::move(m));
+    return m;
+}
+
+std::unique_ptr<core::LmuMessage> CDataClass::transactionRequest(std::uint8_t objectId,
+                                                                std::uint16_t flag) {
+    auto m = std::make_unique<core::LmuMessage>();
+    m->appendU8(kParameterType);
+    m->appendU8(objectId);
+    m->appendU8(kOpTransaction);
+    m->appendU16(flag);
+    return m;
+}
+
+void CDataClass::SendRead(std::uint16_t item) { send(readRequest(m_objectId, item)); }
+
+void CDataClass::SendTransaction(std::uint16_t flag) {
+    send(transactionRequest(m_objectId, flag));
+}
+
+void CDataClass::SendWrite(std::uint16_t item, std::span<const std::uint8_t> value) {
+    send(writeRequest(m_objectId, item, value));
 }
 
 core::LResult CDataClass::onMessage(core::Message& msg) {

@@ -74,6 +74,14 @@ public:
     bool showProgress() const { return m_showProgress; }
     void setShowProgress(bool show) { m_showProgress = show; }
 
+    // The requests of a record of object objectId: item read, item write, begin (flag 1) or end
+    // (flag 0) update.
+    static std::unique_ptr<core::LmuMessage> readRequest(std::uint8_t objectId, std::uint16_t item);
+    static std::unique_ptr<core::LmuMessage> writeRequest(std::uint8_t objectId, std::uint16_t item,
+                                                          std::span<const std::uint8_t> value);
+    static std::unique_ptr<core::LmuMessage> transactionRequest(std::uint8_t objectId,
+                                                                std::uint16_t flag);
+
     // The value bytes the record writes for item (empty optional: an item it does not write).
     virtual std::optional<Bytes> encodeItem(std::uint16_t item) const = 0;
 
