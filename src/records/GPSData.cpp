@@ -1,0 +1,170 @@
+#include "records/GPSData.h"
+
+#include <cmath>
+
+namespace orvento::records {
+
+namespace {
+
+constexpr double kCountsPerDegree = 1e7;
+constexpr double kCountTolerance = 1e-6;  // counts
+constexpr double kMinCount = -2147483648.0;
+constexpr double kMaxCount = 2147483647.0;
+
+// The position item ends with a word the unit expects to be 1.
+constexpr std::uint16_t kPositionTrailer = 1;
+
+// Receiver modes that change the configuration block.
+constexpr int kModeSelfSurvey = 2;
+constexpr int kModeUseAsSurveyed = 6;
+
+double countToDegrees(std::int32_t count) {
+    return count / kCountsPerDegree;
+}
+
+// The setup string an item carries (0-4), or empty for another item.
+std::optional<std::size_t> setupIndex(std::uint16_t item) {
+    if (item < CGPSData::kSetupString1 || item >= CGPSData::kSetupString1 + CGPSData::kSetupStrings)
+        return std::nullopt;
+    return std::size_t{item} - CGPSData::kSetupString1;
+}
+
+}  // namespace
+
+std::optional<std::int32_t> degreesToCount(double degrees) {
+    const double counts = degrees * kCountsPerDegree;
+    const double nearest = std::round(counts);
+    const double whole =
+        std::fabs(counts - nearest) < kCountTolerance ? nearest : std::trunc(counts);
+    if (!(whole >= kMinCount && whole <= kMaxCount)) return std::nullopt;  // NaN fails too
+    return static_cast<std::int32_t>(whole);
+}
+
+CGPSData::CGPSData(const RecordContext& context) : CDataClass(context, kObject, kReadDone) {
+    std::vector<std::uint16_t> items;
+    for (std::size_t n = 0; n < kSetupStrings; ++n)
+        items.push_back(static_cast<std::uint16_t>(kSetupString1 + n));
+    items.push_back(kPosition);
+    items.push_back(kReceiverMode);
+    std::vector<std::uint16_t> writeItems = items;
+    writeItems.push_back(kReceiverConfig);
+    setLists(std::move(items), std::move(writeItems));
+}
+
+void CGPSData::setSetupString(std::size_t n, std::string text) {
+    if (n >= kSetupStrings) return;
+    m_setupStrings[n] = std::move(text);
+    QueueItem(static_cast<std::uint16_t>(kSetupString1 + n));
+    setModified();
+}
+
+bool CGPSData::setLatitude(double degrees) {
+    if (!degreesToCount(degrees)) return false;
+    m_latitude = degrees;
+    return true;
+}
+
+bool CGPSData::setLongitude(double degrees) {
+    if (!degreesToCount(degrees)) return false;
+    m_longitude = degrees;
+    return true;
+}
+
+void CGPSData::setUseAsSurveyed(bool flag) {
+    if (!flag && m_receiverMode == 0) return;
+    m_useAsSurveyed = flag;
+    QueueItem(kPosition);
+    setModified();
+}
+
+void CGPSData::setReceiverMode(int mode) {
+    m_receiverMode = mode;
+    if (mode != 0) {
+        QueueItem(kReceiverMode);
+        QueueItem(kReceiverConfig);
+    }
+    setModified();
+}
+
+std::array<std::uint16_t, CGPSData::kConfigWords + 1> CGPSData::receiverConfig() const {
+    std::array<std::uint16_t, kConfigWords + 1> words{};
+    words[7] = 24;
+    words[15] = 1;
+    words[17] = 20;
+    if (m_receiverMode == kModeSelfSurvey) {
+        words[3] = 3;
+        words[7] = 1;
+    } else if (m_receiverMode == kModeUseAsSurveyed) {
+        words[3] = 6;
+        words[4] = 1;
+    }
+    // The last word makes all of them sum to 0 modulo 65536.
+    std::uint16_t sum = 0;
+    for (std::size_t i = 0; i < kConfigWords; ++i)
+        sum = static_cast<std::uint16_t>(sum + words[i]);
+    words[kConfigWords] = static_cast<std::uint16_t>(0x10000 - sum);
+    return words;
+}
+
+std::optional<Bytes> CGPSData::encodeItem(std::uint16_t item) const {
+    ValueWriter v;
+    if (const auto n = setupIndex(item)) return v.text(m_setupStrings[*n]).take();
+    switch (item) {
+        case kPosition:
+            // The setters only store coordinates that convert, so the fallback is never used.
+            return v.i32(degreesToCount(m_latitude).value_or(0))
+                .i32(degreesToCount(m_longitude).value_or(0))
+                .i32(m_altitude)
+                .u16(m_useAsSurveyed ? 1 : 0)
+                .u16(kPositionTrailer)
+                .take();
+        case kReceiverConfig:
+            for (std::uint16_t word : receiverConfig())
+                v.u16(word);
+            return v.take();
+        case kReceiverMode:
+            return v.u16(static_cast<std::uint16_t>(m_receiverMode)).take();
+        case kSelfSurveyTime:
+            return v.u16(m_selfSurveyTime).take();
+        default:
+            return std::nullopt;
+    }
+}
+
+bool CGPSData::decodeItem(std::uint16_t item, const core::LmuMessage& a) {
+    if (const auto n = setupIndex(item)) {
+        m_setupStrings[*n] = answer::text(a);
+        return true;
+    }
+    std::uint16_t w = 0;
+    switch (item) {
+        case kPosition: {
+            std::int32_t latitude = 0, longitude = 0, altitude = 0;
+            if (!answer::i32(a, 0, latitude) || !answer::i32(a, 4, longitude) ||
+                !answer::i32(a, 8, altitude) || !answer::u16(a, 12, w))
+                return false;
+            m_latitude = countToDegrees(latitude);
+            m_longitude = countToDegrees(longitude);
+            m_altitude = altitude;
+            m_useAsSurveyed = w == 1;
+            return true;
+        }
+        case kReceiverMode:
+            if (!answer::u16(a, 0, w)) return false;
+            // The mode is kept too, so that a record read and written back leaves the unit's mode
+            // as it was.
+            m_receiverMode = w;
+            // Modes 2 and 3 announce a self survey at the next reset, unless the position is
+            // to be used as surveyed.
+            m_startSurvey = (w == 2 || w == 3) && !m_useAsSurveyed;
+            return true;
+        case kSelfSurveyTime:
+            if (!answer::u16(a, 0, w)) return false;
+            m_selfSurveyTime = w;
+            return true;
+        default:
+            return false;
+    }
+}
+
+}  // namespace orvento::records
