@@ -1,5 +1,7 @@
 #include "cli/LinkCommands.h"
 
+#include <nlohmann/json.hpp>
+
 #include <cstdio>
 #include <ostream>
 
@@ -11,13 +13,8 @@ namespace orvento::cli {
 
 namespace {
 
-// Runs body between connecting and disconnecting; the disconnection can still fail the command.
-template <class Body>
-int withSession(LinkOptions options, std::ostream& err, Body body) {
-    Session session(options, err);
-    const int opened = session.open();
-    if (opened != kExitOk) return session.close(opened);
-    return session.close(body(session));
+std::string hexOf(const core::LmuMessage& m) {
+    return core::toHex(std::span(m.data(), static_cast<std::size_t>(m.length())));
 }
 
 std::string modeText(std::uint8_t mode) {
@@ -27,46 +24,68 @@ std::string modeText(std::uint8_t mode) {
     return text;
 }
 
-}  // namespace
-
-int runIdentify(const LinkOptions& options, std::ostream& out, std::ostream& err) {
-    return withSession(options, err, [&](Session& session) {
-        out << session.driver()->identification() << '\n';
-        return kExitOk;
-    });
+nlohmann::ordered_json modeJson(std::uint8_t mode) {
+    return {{"ok", true}, {"mode", mode}, {"measuring", !link::isQuietMode(mode)}};
 }
 
-int runSend(const LinkOptions& options, const std::vector<std::uint8_t>& message, std::ostream& out,
-            std::ostream& err) {
-    if (message.size() < 3 || message.size() - 1 >= link::kMaxPayload) {
-        err << "orvento-cli: a unit message is its type byte, object and operation, and fewer than "
-            << link::kMaxPayload << " bytes after the type\n";
-        return kExitUsage;
-    }
-    return withSession(options, err, [&](Session& session) {
-        auto record = std::make_unique<core::LmuMessage>();
-        record->appendBytes(message.data(), static_cast<std::int32_t>(message.size()));
-        const auto reply = session.exchange(std::move(record));
-        if (!reply) return static_cast<int>(kExitFailed);
-        out << core::toHex(std::span(reply->data(), static_cast<std::size_t>(reply->length())))
-            << '\n';
+}  // namespace
+
+int withSession(const LinkOptions& options, const CommandIo& io,
+                const std::function<int(Session&)>& body) {
+    Session session(options, io.err, io.trace);
+    const int opened = session.open();
+    if (opened != kExitOk) return session.close(opened);
+    return session.close(body(session));
+}
+
+int runIdentify(const LinkOptions& options, const CommandIo& io) {
+    return withSession(options, io, [&](Session& session) {
+        const std::string text = session.driver()->identification();
+        if (io.json)
+            io.out << nlohmann::ordered_json{{"ok", true}, {"identification", text}} << '\n';
+        else
+            io.out << text << '\n';
         return static_cast<int>(kExitOk);
     });
 }
 
-int runMode(const LinkOptions& options, const std::string& action, std::ostream& out,
-            std::ostream& err) {
+int runSend(const LinkOptions& options, const std::vector<std::uint8_t>& message,
+            const CommandIo& io) {
+    if (message.size() < 3 || message.size() - 1 >= link::kMaxPayload) {
+        io.err << "orvento-cli: a unit message is its type byte, object and operation, and fewer "
+                  "than "
+               << link::kMaxPayload << " bytes after the type\n";
+        return kExitUsage;
+    }
+    return withSession(options, io, [&](Session& session) {
+        auto record = std::make_unique<core::LmuMessage>();
+        record->appendBytes(message.data(), static_cast<std::int32_t>(message.size()));
+        const auto reply = session.exchange(std::move(record));
+        if (!reply) return static_cast<int>(kExitFailed);
+        if (io.json)
+            io.out << nlohmann::ordered_json{{"ok", true}, {"answer", hexOf(*reply)}} << '\n';
+        else
+            io.out << hexOf(*reply) << '\n';
+        return static_cast<int>(kExitOk);
+    });
+}
+
+int runMode(const LinkOptions& options, const std::string& action, const CommandIo& io) {
     LinkOptions effective = options;
     if (action == "enter") {
         // Entering is the command itself: the unit stays in commissioning mode afterwards.
         effective.commissioning = false;
         effective.stay = true;
     }
-    return withSession(effective, err, [&](Session& session) {
+    return withSession(effective, io, [&](Session& session) {
         if (action == "enter") {
             const int result = session.enterCommissioning();
-            if (result == kExitOk) out << "commissioning mode entered\n";
-            return result;
+            if (result != kExitOk) return result;
+            if (io.json)
+                io.out << nlohmann::ordered_json{{"ok", true}, {"commissioning", true}} << '\n';
+            else
+                io.out << "commissioning mode entered\n";
+            return static_cast<int>(kExitOk);
         }
         const std::uint8_t operation = action == "leave" ? 0x01 : 0x00;
         const auto reply =
@@ -74,18 +93,17 @@ int runMode(const LinkOptions& options, const std::string& action, std::ostream&
         if (!reply) return static_cast<int>(kExitFailed);
         const auto mode = link::unitModeOf(*reply);
         if (!mode) {
-            err << "orvento-cli: the unit's answer is not a mode: "
-                << core::toHex(std::span(reply->data(), static_cast<std::size_t>(reply->length())))
-                << '\n';
+            io.err << "orvento-cli: the unit's answer is not a mode: " << hexOf(*reply) << '\n';
             return static_cast<int>(kExitFailed);
         }
-        if (action == "leave") {
-            // Already out: the session must not try to leave once more at exit.
-            session.setStay(true);
-            out << "commissioning mode left, " << modeText(*mode) << '\n';
-        } else {
-            out << modeText(*mode) << '\n';
-        }
+        // After a leave the unit is out already: the session must not leave once more at exit.
+        if (action == "leave") session.setStay(true);
+        if (io.json)
+            io.out << modeJson(*mode) << '\n';
+        else if (action == "leave")
+            io.out << "commissioning mode left, " << modeText(*mode) << '\n';
+        else
+            io.out << modeText(*mode) << '\n';
         return static_cast<int>(kExitOk);
     });
 }

@@ -41,8 +41,8 @@ public:
     }
 };
 
-Session::Session(const LinkOptions& options, std::ostream& err)
-    : m_options(options), m_err(err), m_prompt(err, options.yes) {
+Session::Session(const LinkOptions& options, std::ostream& err, std::ostream& trace)
+    : m_options(options), m_err(err), m_trace(trace), m_prompt(err, options.yes) {
     m_main = std::make_unique<MainWindow>(m_loop);
     m_receiver = std::make_unique<Receiver>(m_loop);
     link::CCommHandler::Services services{
@@ -53,7 +53,7 @@ Session::Session(const LinkOptions& options, std::ostream& err)
         // The link traces from its reader thread, the handler from this one.
         auto print = [this, mutex = std::make_shared<std::mutex>()](std::string_view line) {
             std::lock_guard lock(*mutex);
-            m_err << line << '\n' << std::flush;
+            m_trace << line << '\n' << std::flush;
         };
         m_handler->setTraceSink(print);
         m_link.setTrace(print);
@@ -91,6 +91,16 @@ std::string Session::driverError() const {
     for (std::size_t at = text.find('\n'); at != std::string::npos; at = text.find('\n', at + 1))
         text.replace(at, 1, "\norvento-cli: ");
     return text;
+}
+
+records::RecordContext Session::recordContext() {
+    return {m_loop, m_main->handle(), m_handler.get(), {}};
+}
+
+std::vector<link::LinkEvent> Session::takeEvents() {
+    std::vector<link::LinkEvent> events(m_main->events.begin(), m_main->events.end());
+    m_main->events.clear();
+    return events;
 }
 
 int Session::open() {

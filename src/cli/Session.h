@@ -14,6 +14,7 @@
 #include "core/StringTable.h"
 #include "link/CommHandler.h"
 #include "link/FbusLink.h"
+#include "records/DataClass.h"
 
 namespace orvento::cli {
 
@@ -35,7 +36,8 @@ struct LinkOptions {
 // its driver, a main window that collects link events and a receiver for answers.
 class Session {
 public:
-    Session(const LinkOptions& options, std::ostream& err);
+    // Messages go to err; trace lines (with --trace) to trace.
+    Session(const LinkOptions& options, std::ostream& err, std::ostream& trace);
     ~Session();
 
     // Connects (and enters commissioning mode when asked). Returns an exit code.
@@ -49,6 +51,14 @@ public:
     int close(int result);
 
     link::CCommDriver* driver() const { return m_handler->driver(); }
+    records::RecordContext recordContext();
+    core::MessageLoop& loop() { return m_loop; }
+    // Delivers messages until pred() holds or the time is up; returns pred().
+    bool runUntil(const std::function<bool()>& pred, std::chrono::milliseconds limit) {
+        return m_loop.runUntil(pred, limit);
+    }
+    // Takes the link events that reached the main window so far.
+    std::vector<link::LinkEvent> takeEvents();
     void setStay(bool stay) { m_options.stay = stay; }
 
 private:
@@ -60,6 +70,7 @@ private:
 
     LinkOptions m_options;
     std::ostream& m_err;
+    std::ostream& m_trace;
     core::RealTimeLoop m_loop;
     core::StringTable m_strings;
     CliPrompt m_prompt;

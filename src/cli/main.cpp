@@ -1,16 +1,35 @@
 // orvento-cli: the headless tool over Orvento's link and records.
 
 #include <CLI/CLI.hpp>
+#include <nlohmann/json.hpp>
 
 #include <iostream>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "cli/LinkCommands.h"
+#include "cli/RecordCommands.h"
+#include "cli/RecordFields.h"
 #include "core/Hex.h"
 #include "link/PortNames.h"
 
 using namespace orvento;
+
+namespace {
+
+// The last message line written to err, without the tool's name in front.
+std::string lastMessage(const std::string& err) {
+    std::string text = err;
+    while (!text.empty() && text.back() == '\n')
+        text.pop_back();
+    text = text.substr(text.find_last_of('\n') + 1);
+    const std::string prefix = "orvento-cli: ";
+    if (text.rfind(prefix, 0) == 0) text.erase(0, prefix.size());
+    return text;
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
     CLI::App app{
@@ -22,7 +41,9 @@ int main(int argc, char** argv) {
         "  orvento-cli --port 1 identify\n"
         "  orvento-cli --device /dev/ttyUSB0 send 84 09 17 01 00 30 05\n"
         "  orvento-cli --port 1 --commissioning --yes send 84 04 17 01 00 20 03\n"
-        "  orvento-cli --port 1 mode enter --yes\n\n"
+        "  orvento-cli --port 1 mode enter --yes\n"
+        "  orvento-cli --port 1 read gps --json\n"
+        "  orvento-cli --port 1 --yes write rf gpsAntennaDelay=120 gsmAntennaDelay=-15\n\n"
         "Exit codes: 0 done, 1 the unit or the link failed, 2 usage error, 3 declined (a unit\n"
         "that is measuring needs --yes to enter commissioning mode).\n",
         "orvento-cli"};
@@ -31,6 +52,7 @@ int main(int argc, char** argv) {
     app.fallthrough();  // global options may follow the command: "mode enter --yes --stay"
 
     cli::LinkOptions link;
+    bool json = false;
     auto* device =
         app.add_option("--device", link.device, "Serial device of the unit")->type_name("PATH");
     app.add_option("--port", link.port, "Port number: COM<N>")
@@ -47,6 +69,7 @@ int main(int argc, char** argv) {
     app.add_flag("--stay", link.stay, "Leave the unit in commissioning mode at exit");
     app.add_flag("--yes", link.yes,
                  "Enter commissioning mode even when that stops the unit's measurements");
+    app.add_flag("--json", json, "Print the command's result as one JSON document");
 
     auto* identify = app.add_subcommand("identify", "Print the unit's identification text");
 
@@ -65,6 +88,30 @@ int main(int argc, char** argv) {
     mode->add_option("ACTION", modeAction, "enter or leave")
         ->check(CLI::IsMember({"enter", "leave"}));
 
+    std::vector<std::string> recordNames;
+    for (const auto& r : cli::recordSpecs())
+        recordNames.push_back(r.name);
+    std::string recordName;
+    auto* read = app.add_subcommand("read", "Read a record and print its fields");
+    read->add_option("RECORD", recordName, "Record")->required()->check(CLI::IsMember(recordNames));
+    read->footer("Records and their fields:\n" + cli::recordsHelp());
+
+    std::vector<std::string> assignments;
+    bool dryRun = false;
+    auto* write = app.add_subcommand(
+        "write",
+        "Write fields of a record: the record is read, the given fields are set and their items\n"
+        "written between begin and end update, in commissioning mode");
+    write->add_option("RECORD", recordName, "Record")
+        ->required()
+        ->check(CLI::IsMember(recordNames));
+    write->add_option("FIELD=VALUE", assignments, "Fields to write, in the record's units")
+        ->required();
+    write->add_flag("--dry-run", dryRun,
+                    "Print the unit messages instead of sending them (no unit needed; fields that "
+                    "share an item with a given one take their defaults)");
+    write->footer("Records and their fields:\n" + cli::recordsHelp());
+
     try {
         app.parse(argc, argv);
     } catch (const CLI::ParseError& e) {
@@ -72,19 +119,42 @@ int main(int argc, char** argv) {
         return code == 0 ? cli::kExitOk : cli::kExitUsage;
     }
 
-    if (identify->parsed()) return cli::runIdentify(link, std::cout, std::cerr);
-    if (mode->parsed()) return cli::runMode(link, modeAction, std::cout, std::cerr);
-    if (send->parsed()) {
+    // Messages are gathered so that, with --json, a failure still gives one JSON document.
+    std::ostringstream messages;
+    std::ostringstream results;
+    std::ostream& out = json ? static_cast<std::ostream&>(results) : std::cout;
+    std::ostream& err = json ? static_cast<std::ostream&>(messages) : std::cerr;
+    const cli::CommandIo io{out, err, std::cerr, json};
+    int code = cli::kExitUsage;
+    if (identify->parsed()) {
+        code = cli::runIdentify(link, io);
+    } else if (mode->parsed()) {
+        code = cli::runMode(link, modeAction, io);
+    } else if (read->parsed()) {
+        code = cli::runRead(link, recordName, io);
+    } else if (write->parsed()) {
+        code = cli::runWrite(link, recordName, assignments, dryRun, io);
+    } else if (send->parsed()) {
         std::string joined;
         for (const auto& w : words)
             joined += w + ' ';
-        const auto bytes = core::parseHex(joined);
-        if (!bytes) {
-            std::cerr << "orvento-cli: send: '" << joined.substr(0, joined.size() - 1)
-                      << "' is not a list of hex bytes (for example: 84 09 17 01 00 30 05)\n";
-            return cli::kExitUsage;
+        if (const auto bytes = core::parseHex(joined)) {
+            code = cli::runSend(link, *bytes, io);
+        } else {
+            io.err << "orvento-cli: send: '" << joined.substr(0, joined.size() - 1)
+                   << "' is not a list of hex bytes (for example: 84 09 17 01 00 30 05)\n";
         }
-        return cli::runSend(link, *bytes, std::cout, std::cerr);
     }
-    return cli::kExitUsage;
+    if (json) {
+        std::cerr << messages.str();
+        if (code == cli::kExitOk) {
+            std::cout << results.str();
+        } else {
+            std::cout << nlohmann::ordered_json{{"ok", false},
+                                                {"exitCode", code},
+                                                {"error", lastMessage(messages.str())}}
+                      << '\n';
+        }
+    }
+    return code;
 }

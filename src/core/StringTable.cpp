@@ -13,6 +13,12 @@ struct BuiltIn {
 
 constexpr std::array kBuiltIn = {
     BuiltIn{strings::kTraceWindowCaption, "CCommHandler Trace Window"},
+    BuiltIn{strings::kReadFailed,
+            "Problems encountered when reading data from the target\ndevice.\n\nTry again and if "
+            "the problem persists, try to disconnect and\nreconnect to the target device."},
+    BuiltIn{strings::kWriteFailed,
+            "Problems encountered when sending data to the target\ndevice.\n\nTry again and if the "
+            "problem persists, try to disconnect\nand reconnect to the target device."},
     BuiltIn{strings::kDeviceNotConnected, "The device is not connected."},
     BuiltIn{strings::kMeasurementModeQuestion,
             "The target device is in the measurement mode.\n\nEntering the commissioning mode "

@@ -9,6 +9,8 @@ namespace orvento::core {
 // Numbers of the program's user-visible texts.
 namespace strings {
 inline constexpr std::uint32_t kTraceWindowCaption = 61228;
+inline constexpr std::uint32_t kReadFailed = 61235;
+inline constexpr std::uint32_t kWriteFailed = 61236;
 inline constexpr std::uint32_t kDeviceNotConnected = 61239;
 inline constexpr std::uint32_t kMeasurementModeQuestion = 61269;
 }  // namespace strings

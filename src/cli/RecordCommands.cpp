@@ -1,0 +1,232 @@
+#include "cli/RecordCommands.h"
+
+#include <nlohmann/json.hpp>
+
+#include <ostream>
+
+#include "cli/RecordFields.h"
+#include "core/Hex.h"
+#include "core/RealTimeLoop.h"
+#include "core/StringTable.h"
+#include "core/WindowMessages.h"
+
+namespace orvento::cli {
+
+namespace {
+
+using namespace std::chrono_literals;
+constexpr auto kBatchLimit = 120s;
+
+// Collects a record's notifications.
+struct Subscriber final : core::MessageWindow {
+    using MessageWindow::MessageWindow;
+    bool notified = false;
+    bool ok = false;
+    core::LResult onMessage(core::Message& msg) override {
+        if (msg.id >= 0x8005 && msg.id <= core::WM_LMU_RECORD_DONE) {
+            notified = true;
+            ok = msg.wParam != 0;
+        }
+        return 0;
+    }
+};
+
+// One line, as the rest of the tool's messages.
+std::string oneLine(std::string text) {
+    for (char& c : text)
+        if (c == '\n') c = ' ';
+    std::string out;
+    for (char c : text)
+        if (!(c == ' ' && !out.empty() && out.back() == ' ')) out += c;
+    return out;
+}
+
+// Waits for the end of the batch just started; true when it succeeded.
+bool finishBatch(Session& session, Subscriber& subscriber) {
+    bool typeRead = false;  // the type record tells the main window instead of its subscribers
+    session.runUntil(
+        [&] {
+            for (auto e : session.takeEvents())
+                if (e == link::LinkEvent::LmuTypeRead) typeRead = true;
+            return subscriber.notified || typeRead;
+        },
+        kBatchLimit);
+    return typeRead || (subscriber.notified && subscriber.ok);
+}
+
+void printFields(const CommandIo& io, const RecordSpec& spec, const records::CDataClass& record,
+                 const std::vector<const FieldSpec*>& fields, const char* key) {
+    if (io.json) {
+        nlohmann::ordered_json values = nlohmann::ordered_json::object();
+        for (const FieldSpec* f : fields)
+            values[f->name] = f->get(record);
+        io.out << nlohmann::ordered_json{{"ok", true}, {"record", spec.name}, {key, values}}
+               << '\n';
+        return;
+    }
+    for (const FieldSpec* f : fields) {
+        io.out << f->name << " = " << valueText(f->get(record));
+        if (!f->unit.empty()) io.out << ' ' << f->unit;
+        io.out << '\n';
+    }
+}
+
+struct Assignment {
+    const FieldSpec* field;
+    std::string value;
+};
+
+// Splits and checks FIELD=VALUE words against a record with its defaults.
+bool parseAssignments(const RecordSpec& spec, const std::vector<std::string>& words,
+                      std::vector<Assignment>& out, std::ostream& err) {
+    core::RealTimeLoop loop;
+    const auto scratch = spec.make({loop, {}, nullptr, {}});
+    for (const auto& word : words) {
+        const auto eq = word.find('=');
+        const FieldSpec* field = spec.field(word.substr(0, eq));
+        if (eq == std::string::npos || field == nullptr) {
+            err << "orvento-cli: write: '" << word << "' is not FIELD=VALUE with a field of "
+                << spec.name << "; its fields are:";
+            for (const auto& f : spec.fields)
+                if (f.set) err << ' ' << f.name;
+            err << '\n';
+            return false;
+        }
+        if (!field->set) {
+            err << "orvento-cli: write: " << field->name << " cannot be written\n";
+            return false;
+        }
+        const std::string value = word.substr(eq + 1);
+        if (const auto error = field->set(*scratch, value)) {
+            err << "orvento-cli: write: " << *error << '\n';
+            return false;
+        }
+        out.push_back({field, value});
+    }
+    return true;
+}
+
+// Stores the values and queues the items of the given fields.
+void applyAssignments(records::CDataClass& record, const std::vector<Assignment>& assignments) {
+    for (const auto& a : assignments) {
+        a.field->set(record, a.value);
+        for (std::uint16_t item : a.field->items)
+            record.QueueItem(item);
+    }
+}
+
+std::string hexOf(const core::LmuMessage& m) {
+    return core::toHex(std::span(m.data(), static_cast<std::size_t>(m.length())));
+}
+
+int dryRun(const RecordSpec& spec, const std::vector<Assignment>& assignments,
+           const CommandIo& io) {
+    core::RealTimeLoop loop;
+    const auto record = spec.make({loop, {}, nullptr, {}});
+    applyAssignments(*record, assignments);
+    using R = records::CDataClass;
+    std::vector<std::string> requests{hexOf(*R::transactionRequest(record->objectId(), 1))};
+    for (std::uint16_t item : record->writeQueue())
+        if (const auto value = record->encodeItem(item))
+            requests.push_back(hexOf(*R::writeRequest(record->objectId(), item, *value)));
+    requests.push_back(hexOf(*R::transactionRequest(record->objectId(), 0)));
+    if (io.json) {
+        io.out << nlohmann::ordered_json{{"ok", true},
+                                         {"record", spec.name},
+                                         {"requests", requests}}
+               << '\n';
+    } else {
+        for (const auto& r : requests)
+            io.out << r << '\n';
+    }
+    return kExitOk;
+}
+
+const RecordSpec* recordOrUsage(const std::string& name, std::ostream& err) {
+    const RecordSpec* spec = findRecord(name);
+    if (spec == nullptr) err << "orvento-cli: there is no record '" << name << "'\n";
+    return spec;
+}
+
+}  // namespace
+
+int runRead(const LinkOptions& options, const std::string& name, const CommandIo& io) {
+    const RecordSpec* spec = recordOrUsage(name, io.err);
+    if (spec == nullptr) return kExitUsage;
+    return withSession(options, io, [&](Session& session) {
+        const auto record = spec->make(session.recordContext());
+        Subscriber subscriber(session.loop());
+        record->Subscribe(subscriber.id());
+        record->Register();
+        if (!record->ReadAll() || !finishBatch(session, subscriber)) {
+            io.err << "orvento-cli: "
+                   << oneLine(core::StringTable().text(core::strings::kReadFailed)) << '\n';
+            return static_cast<int>(kExitFailed);
+        }
+        std::vector<const FieldSpec*> fields;
+        for (const auto& f : spec->fields)
+            fields.push_back(&f);
+        printFields(io, *spec, *record, fields, "fields");
+        return static_cast<int>(kExitOk);
+    });
+}
+
+int runWrite(const LinkOptions& options, const std::string& name,
+             const std::vector<std::string>& words, bool dry, const CommandIo& io) {
+    const RecordSpec* spec = recordOrUsage(name, io.err);
+    if (spec == nullptr) return kExitUsage;
+    if (!spec->writable()) {
+        io.err << "orvento-cli: the " << spec->name << " record cannot be written\n";
+        return kExitUsage;
+    }
+    std::vector<Assignment> assignments;
+    if (!parseAssignments(*spec, words, assignments, io.err)) return kExitUsage;
+    if (dry) return dryRun(*spec, assignments, io);
+
+    LinkOptions effective = options;
+    effective.commissioning = true;  // the unit takes parameters only in commissioning mode
+    return withSession(effective, io, [&](Session& session) {
+        const auto record = spec->make(session.recordContext());
+        Subscriber subscriber(session.loop());
+        record->Subscribe(subscriber.id());
+        record->Register();
+        // Read first: a field shares its item with others, which must keep the unit's values.
+        const core::StringTable strings;
+        if (!record->ReadAll() || !finishBatch(session, subscriber)) {
+            io.err << "orvento-cli: " << oneLine(strings.text(core::strings::kReadFailed)) << '\n';
+            return static_cast<int>(kExitFailed);
+        }
+        subscriber.notified = false;
+        applyAssignments(*record, assignments);
+        record->BeginQueuedWrite();
+        if (!record->EndQueuedWrite() || !finishBatch(session, subscriber)) {
+            io.err << "orvento-cli: " << oneLine(strings.text(core::strings::kWriteFailed)) << '\n';
+            return static_cast<int>(kExitFailed);
+        }
+        std::vector<const FieldSpec*> fields;
+        for (const auto& a : assignments)
+            fields.push_back(a.field);
+        printFields(io, *spec, *record, fields, "written");
+        return static_cast<int>(kExitOk);
+    });
+}
+
+std::string recordsHelp() {
+    std::string text;
+    for (const auto& r : recordSpecs()) {
+        text += "  " + r.name + ": " + r.description + "\n   ";
+        std::size_t column = 3;
+        for (const auto& f : r.fields) {
+            if (column + f.name.size() + 1 > 96) {
+                text += "\n   ";
+                column = 3;
+            }
+            text += ' ' + f.name;
+            column += f.name.size() + 1;
+        }
+        text += '\n';
+    }
+    return text;
+}
+
+}  // namespace orvento::cli
