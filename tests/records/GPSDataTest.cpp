@@ -19,17 +19,6 @@ constexpr std::int32_t kMinCount = std::numeric_limits<std::int32_t>::min();
 
 using ConfigWords = std::array<std::uint16_t, 22>;
 
-// The words as hex bytes, each preceded by a space.
-std::string wordsHex(const ConfigWords& words) {
-    std::string hex;
-    for (std::uint16_t w : words) {
-        char word[8];
-        std::snprintf(word, sizeof word, " %02X %02X", unsigned{w} >> 8, unsigned{w} & 0xFFu);
-        hex += word;
-    }
-    return hex;
-}
-
 TEST(DegreesToCount, TruncatesTowardZeroAndRefusesWhatDoesNotFit) {
     const struct {
         double degrees;
@@ -355,7 +344,7 @@ TEST(GPSDataWrite, ReceiverConfigurationBlockPerMode) {
         rig.record->QueueItem(CGPSData::kReceiverConfig);
         const auto requests = rig.writeQueued();
         ASSERT_FALSE(requests.empty());
-        EXPECT_EQ(requests.back(), "84 04 05 20 33 2C" + wordsHex(c.words));
+        EXPECT_EQ(requests.back(), "84 04 05 20 33 2C " + test::wordsHex(c.words));
     }
 }
 
@@ -417,8 +406,8 @@ TEST(GPSDataWrite, WriteAllSendsEveryItemBetweenBeginAndEndUpdate) {
         "84 04 05 20 10 01 00",
         "84 04 05 20 03 10 24 0F 91 40 00 00 00 00 00 00 00 00 00 00 00 01",
         "84 04 05 20 34 02 00 02",
-        "84 04 05 20 33 2C" +
-            wordsHex({0, 0, 0, 3, 0, 0, 0, 1, 0, 0, 0, 0, 0, 0, 0, 1, 0, 20, 0, 0, 0, 0xFFE7}),
+        "84 04 05 20 33 2C " + test::wordsHex(ConfigWords{0, 0, 0, 3, 0, 0, 0,  1, 0, 0, 0,
+                                                          0, 0, 0, 0, 1, 0, 20, 0, 0, 0, 0xFFE7}),
         "84 04 12 00 00",
     };
     EXPECT_EQ(requests, expected);

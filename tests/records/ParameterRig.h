@@ -3,7 +3,9 @@
 #include <cstdio>
 #include <map>
 #include <memory>
+#include <span>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -19,6 +21,30 @@ inline std::string zeroBytes(std::size_t n) {
     for (std::size_t i = 0; i < n; ++i)
         out += i == 0 ? "00" : " 00";
     return out;
+}
+
+// The words as big-endian hex bytes: "12 34 00 01".
+inline std::string wordsHex(std::span<const std::uint16_t> words) {
+    std::string out;
+    char word[8];
+    for (std::uint16_t w : words) {
+        std::snprintf(word, sizeof word, "%s%02X %02X", out.empty() ? "" : " ", unsigned{w} >> 8,
+                      unsigned{w} & 0xFFu);
+        out += word;
+    }
+    return out;
+}
+
+// The text's characters and a NUL as hex.
+inline std::string textHex(std::string_view text) {
+    std::string out;
+    char byte[4];
+    for (char c : text) {
+        std::snprintf(byte, sizeof byte, "%02X ",
+                      static_cast<unsigned>(static_cast<unsigned char>(c)));
+        out += byte;
+    }
+    return out + "00";
 }
 
 // One record of type Record on a connected rig, with a subscriber, and the unit's side played by
@@ -46,6 +72,7 @@ struct ParameterRig : RecordRig {
     // requests in the order they were sent.
     std::vector<std::string> serve(const std::map<std::uint16_t, std::string>& values = {}) {
         std::vector<std::string> requests;
+        loop.runUntilIdle();  // a batch that sent nothing has posted its notification
         for (;;) {
             const std::vector<std::string> batch = sent();
             if (batch.empty()) return requests;

@@ -1,0 +1,27 @@
+#include "records/GSMData.h"
+
+namespace orvento::records {
+
+CGSMData::CGSMData(const RecordContext& context) : CDataClass(context, kObject, kReadDone) {
+    setLists({kBand}, {kBand});
+}
+
+void CGSMData::setBand(int v) {
+    m_band = v;
+    QueueItem(kBand);
+    setModified();
+}
+
+std::optional<Bytes> CGSMData::encodeItem(std::uint16_t item) const {
+    if (item != kBand) return std::nullopt;
+    return ValueWriter().u8(static_cast<std::uint8_t>(m_band)).take();
+}
+
+bool CGSMData::decodeItem(std::uint16_t item, const core::LmuMessage& a) {
+    std::uint8_t b = 0;
+    if (item != kBand || !answer::u8(a, 0, b)) return false;
+    m_band = b;
+    return true;
+}
+
+}  // namespace orvento::records

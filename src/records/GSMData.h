@@ -1,0 +1,28 @@
+#pragma once
+
+#include "records/DataClass.h"
+
+namespace orvento::records {
+
+// GSM band of the unit (object 5).
+class CGSMData final : public CDataClass {
+public:
+    static constexpr std::uint8_t kObject = 5;
+    static constexpr std::uint32_t kReadDone = 0x8007;  // write done: 0x8008
+    static constexpr std::uint16_t kBand = 0x2004;
+
+    explicit CGSMData(const RecordContext& context);
+
+    int band() const { return m_band; }  // 0 "900/1800 MHz", 1 "850/1900 MHz"
+    void setBand(int v);
+
+    std::optional<Bytes> encodeItem(std::uint16_t item) const override;
+
+protected:
+    bool decodeItem(std::uint16_t item, const core::LmuMessage& answer) override;
+
+private:
+    int m_band = 0;  // one byte on the wire
+};
+
+}  // namespace orvento::records
