@@ -18,6 +18,7 @@ constexpr std::uint8_t kOpWriteAnswer = 0x06;
 constexpr std::uint8_t kOpTransaction = 0x12;
 constexpr std::uint8_t kOpTransactionAnswer = 0x13;
 constexpr std::uint8_t kOpRejected = 0xF0;
+constexpr std::size_t kMaxValueBytes = 0xFF;  // what the length byte of a write can count
 
 }  // namespace
 
@@ -62,16 +63,18 @@ bool CDataClass::IsConnected() const {
 }
 
 bool CDataClass::ReadAll() {
-    m_readQueue = m_readList;
-    return StartRead();
+    return Read(m_readList);
 }
 
+// A running batch keeps its queue: its head is the item whose answer is awaited, and a new queue
+// would leave that answer unmatched and the batch waiting for ever.
 bool CDataClass::Read(std::vector<std::uint16_t> items) {
-    m_readQueue = std::move(items);
+    if (m_state != Reading) m_readQueue = std::move(items);
     return StartRead();
 }
 
 bool CDataClass::WriteAll() {
+    if (m_state == Writing) return true;
     m_writeQueue.clear();
     m_writeQueue.push_back(kBeginUpdate);
     m_writeQueue.insert(m_writeQueue.end(), m_writeList.begin(), m_writeList.end());
@@ -85,7 +88,9 @@ void CDataClass::QueueItem(std::uint16_t item) {
 }
 
 bool CDataClass::BeginQueuedWrite() {
-    m_writeQueue.insert(m_writeQueue.begin(), kBeginUpdate);
+    // At the front, but behind a request in flight, which must stay the head to be matched.
+    const bool inFlight = m_state == Writing && !m_writeQueue.empty();
+    m_writeQueue.insert(m_writeQueue.begin() + (inFlight ? 1 : 0), kBeginUpdate);
     return StartWrite();
 }
 
@@ -133,12 +138,17 @@ bool CDataClass::WriteNext() {
         const std::uint16_t item = m_writeQueue.front();
         if (item == kBeginUpdate || item == kEndUpdate) {
             SendTransaction(item == kBeginUpdate ? 1 : 0);
-        } else if (const auto value = encodeItem(item)) {
-            SendWrite(item, *value);
-        } else {
+        } else if (const auto value = encodeItem(item); !value) {
             if (m_progress) m_progress->step();
             m_writeQueue.erase(m_writeQueue.begin());
             continue;
+        } else if (value->size() > kMaxValueBytes) {
+            // The request's one length byte cannot count it: sent, the request would be garbled.
+            m_state = Writing;
+            fail();
+            return true;
+        } else {
+            SendWrite(item, *value);
         }
         if (m_progress) m_progress->step();
         m_state = Writing;

@@ -211,5 +211,31 @@ TEST_F(DataClassTest, NeighbourListIndexOutsideTheListIsRefused) {
     EXPECT_EQ(record->neighbourListText(), "0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,5");
 }
 
+// Starting a batch again while it runs must not take the awaited item off the head of its queue,
+// or the answer to the request in flight is ignored and the batch never ends.
+TEST_F(DataClassTest, StartingAgainMidBatchKeepsTheRequestInFlightAtTheHead) {
+    ASSERT_TRUE(record->ReadAll());
+    readAnswer("20 02", "01");
+    EXPECT_EQ(sent(), (std::vector<std::string>{"84 07 17 01 00 20 02", "84 07 17 01 00 30 06"}));
+    EXPECT_TRUE(record->ReadAll());
+    EXPECT_TRUE(record->Read({0x2002}));
+    EXPECT_EQ(record->readQueue().front(), 0x3006);
+    readAnswer("30 06", "01");
+    EXPECT_EQ(sent(), std::vector<std::string>{"84 07 17 01 00 20 0B"});
+
+    struct Rig : DataClassTest {
+        void TestBody() override {}
+    } w;
+    w.record->setBtsType(2);
+    w.record->setAlarms(1);
+    ASSERT_TRUE(w.record->StartWrite());
+    EXPECT_EQ(w.sent(), std::vector<std::string>{"84 07 05 30 0F 01 02"});
+    EXPECT_TRUE(w.record->WriteAll());
+    EXPECT_TRUE(w.record->BeginQueuedWrite());
+    EXPECT_EQ(w.record->writeQueue(), (std::vector<std::uint16_t>{0x300F, 0xFFFF, 0x3006}));
+    w.answer("84 07 06 30 0F 00");
+    EXPECT_EQ(w.sent(), std::vector<std::string>{"84 07 12 00 01"});
+}
+
 }  // namespace
 }  // namespace orvento::records

@@ -416,5 +416,21 @@ TEST(GPSDataWrite, WriteAllSendsEveryItemBetweenBeginAndEndUpdate) {
     EXPECT_EQ(r.state(), CDataClass::Idle);
 }
 
+// One length byte counts the value of a write: a longer value is not sent garbled, the batch fails.
+TEST(GPSDataWrite, ASetupStringTooLongForOneWriteFailsTheBatch) {
+    Rig rig;
+    rig.record->setSetupString(0, std::string(254, 'a'));  // 255 bytes with its NUL: still fits
+    rig.record->setSetupString(1, std::string(255, 'b'));
+    rig.record->setSetupString(2, "c");
+    ASSERT_TRUE(rig.record->BeginQueuedWrite());
+    const auto requests = rig.serve();
+    ASSERT_EQ(requests.size(), 2u);
+    EXPECT_EQ(requests[1].substr(0, 20), "84 04 05 20 0C FF 61");
+    EXPECT_EQ(rig.subscriber.notes, (std::vector<Note>{{0x8006, 0}}));
+    EXPECT_TRUE(rig.record->writeQueue().empty());
+    EXPECT_EQ(rig.record->state(), CDataClass::Idle);
+    EXPECT_EQ(rig.gauge.destroyed, 1);
+}
+
 }  // namespace
 }  // namespace orvento::records
