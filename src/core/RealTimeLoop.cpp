@@ -26,7 +26,7 @@ std::chrono::milliseconds RealTimeLoop::now() const {
 int RealTimeLoop::run() {
     for (;;) {
         {
-            std::lock_guard lock(m_queueMutex);
+            std::lock_guard lock(m_posts.mutex);
             if (m_quitCode) {
                 const int code = *m_quitCode;
                 m_quitCode.reset();
@@ -39,10 +39,10 @@ int RealTimeLoop::run() {
 
 void RealTimeLoop::quit(int code) {
     {
-        std::lock_guard lock(m_queueMutex);
+        std::lock_guard lock(m_posts.mutex);
         m_quitCode = code;
     }
-    m_queueChanged.notify_all();
+    m_posts.changed.notify_all();
 }
 
 bool RealTimeLoop::runUntil(const std::function<bool()>& pred, std::chrono::milliseconds timeout) {
@@ -53,30 +53,12 @@ bool RealTimeLoop::runUntil(const std::function<bool()>& pred, std::chrono::mill
 }
 
 void RealTimeLoop::enqueue(WindowId window, Message msg) {
-    {
-        std::lock_guard lock(m_queueMutex);
-        m_queue.emplace_back(window, std::move(msg));
-    }
-    m_queueChanged.notify_all();
+    m_posts.push(window, std::move(msg));
 }
 
 void RealTimeLoop::windowDestroyed(WindowId window) {
     std::erase_if(m_timers, [window](const auto& entry) { return entry.first.first == window; });
-
-    // Pending posts go now; their payloads are destroyed after the lock is released in case a
-    // payload's destructor posts.
-    std::vector<Message> dropped;
-    {
-        std::lock_guard lock(m_queueMutex);
-        for (auto it = m_queue.begin(); it != m_queue.end();) {
-            if (it->first == window) {
-                dropped.push_back(std::move(it->second));
-                it = m_queue.erase(it);
-            } else {
-                ++it;
-            }
-        }
-    }
+    m_posts.dropFor(window);
 }
 
 void RealTimeLoop::step(std::optional<std::chrono::milliseconds> deadline, bool stopOnQuit) {
@@ -90,15 +72,15 @@ void RealTimeLoop::step(std::optional<std::chrono::milliseconds> deadline, bool 
         wake = earliest->second.due;
     }
 
-    std::unique_lock lock(m_queueMutex);
+    std::unique_lock lock(m_posts.mutex);
     const auto ready = [&] {
-        return !m_queue.empty() || (stopOnQuit && m_quitCode.has_value()) ||
+        return !m_posts.posts.empty() || (stopOnQuit && m_quitCode.has_value()) ||
                (wake && now() >= *wake);
     };
     if (wake) {
-        m_queueChanged.wait_until(lock, m_start + *wake, ready);
+        m_posts.changed.wait_until(lock, m_start + *wake, ready);
     } else {
-        m_queueChanged.wait(lock, ready);
+        m_posts.changed.wait(lock, ready);
     }
     if (stopOnQuit && m_quitCode) return;
 
@@ -115,9 +97,9 @@ void RealTimeLoop::step(std::optional<std::chrono::milliseconds> deadline, bool 
         deliver(window, tick);
         return;
     }
-    if (m_queue.empty()) return;  // woken by the deadline
-    auto [window, msg] = std::move(m_queue.front());
-    m_queue.pop_front();
+    if (m_posts.posts.empty()) return;  // woken by the deadline
+    auto [window, msg] = std::move(m_posts.posts.front());
+    m_posts.posts.pop_front();
     lock.unlock();
     deliver(window, msg);
 }

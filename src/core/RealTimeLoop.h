@@ -7,6 +7,7 @@
 #include <optional>
 
 #include "core/MessageLoop.h"
+#include "core/PostQueue.h"
 
 namespace orvento::core {
 
@@ -42,9 +43,7 @@ private:
 
     const std::chrono::steady_clock::time_point m_start = std::chrono::steady_clock::now();
 
-    mutable std::mutex m_queueMutex;
-    std::condition_variable m_queueChanged;
-    std::deque<std::pair<WindowId, Message>> m_queue;
+    PostQueue m_posts;
     std::optional<int> m_quitCode;
 
     std::map<std::pair<WindowId, unsigned>, Timer> m_timers;  // user-interface thread only

@@ -63,8 +63,9 @@ bool TestLoop::runUntil(const std::function<bool()>& pred, std::chrono::millisec
     const auto deadline = std::chrono::steady_clock::now() + realTimeout;
     while (!pred()) {
         {
-            std::unique_lock lock(m_queueMutex);
-            if (!m_queueChanged.wait_until(lock, deadline, [this] { return !m_queue.empty(); })) {
+            std::unique_lock lock(m_posts.mutex);
+            if (!m_posts.changed.wait_until(lock, deadline,
+                                            [this] { return !m_posts.posts.empty(); })) {
                 break;
             }
         }
@@ -74,35 +75,17 @@ bool TestLoop::runUntil(const std::function<bool()>& pred, std::chrono::millisec
 }
 
 std::size_t TestLoop::pendingCount() const {
-    std::lock_guard lock(m_queueMutex);
-    return m_queue.size();
+    std::lock_guard lock(m_posts.mutex);
+    return m_posts.posts.size();
 }
 
 void TestLoop::enqueue(WindowId window, Message msg) {
-    {
-        std::lock_guard lock(m_queueMutex);
-        m_queue.emplace_back(window, std::move(msg));
-    }
-    m_queueChanged.notify_all();
+    m_posts.push(window, std::move(msg));
 }
 
 void TestLoop::windowDestroyed(WindowId window) {
     std::erase_if(m_timers, [window](const auto& entry) { return entry.first.first == window; });
-
-    // Pending posts go now; their payloads are destroyed after the lock is released in case a
-    // payload's destructor posts.
-    std::vector<Message> dropped;
-    {
-        std::lock_guard lock(m_queueMutex);
-        for (auto it = m_queue.begin(); it != m_queue.end();) {
-            if (it->first == window) {
-                dropped.push_back(std::move(it->second));
-                it = m_queue.erase(it);
-            } else {
-                ++it;
-            }
-        }
-    }
+    m_posts.dropFor(window);
 }
 
 // Takes the oldest message off the queue and hands it to its window. False when the queue was
@@ -110,10 +93,10 @@ void TestLoop::windowDestroyed(WindowId window) {
 bool TestLoop::deliverOne() {
     std::pair<WindowId, Message> entry;
     {
-        std::lock_guard lock(m_queueMutex);
-        if (m_queue.empty()) return false;
-        entry = std::move(m_queue.front());
-        m_queue.pop_front();
+        std::lock_guard lock(m_posts.mutex);
+        if (m_posts.posts.empty()) return false;
+        entry = std::move(m_posts.posts.front());
+        m_posts.posts.pop_front();
     }
     if (!isWindow(entry.first)) return false;
     deliver(entry.first, entry.second);

@@ -6,6 +6,7 @@
 #include <map>
 
 #include "core/MessageLoop.h"
+#include "core/PostQueue.h"
 
 namespace orvento::core {
 
@@ -44,9 +45,7 @@ private:
     };
     bool deliverOne();
 
-    mutable std::mutex m_queueMutex;
-    std::condition_variable m_queueChanged;
-    std::deque<std::pair<WindowId, Message>> m_queue;
+    PostQueue m_posts;
 
     std::chrono::milliseconds m_now{0};
     std::map<std::pair<WindowId, unsigned>, Timer> m_timers;

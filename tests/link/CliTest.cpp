@@ -1,66 +1,20 @@
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
-#include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
+#include "Processes.h"
 #include "ScriptedUnit.h"
-
-extern char** environ;
 
 namespace orvento::link {
 namespace {
 
-struct CliResult {
-    int exitCode = -1;
-    std::string out;
-    std::string err;
-};
+using sim::test::CliResult;
 
-std::string slurp(const std::filesystem::path& path) {
-    std::ifstream in(path);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-// Runs orvento-cli with args, stdin from /dev/null, capturing stdout and stderr.
+// Runs orvento-cli with its own runtime folder; the unit is named by --device.
 CliResult runCli(const std::vector<std::string>& args) {
-    const auto dir = std::filesystem::temp_directory_path();
-    const auto outPath = dir / ("orvento-cli-out-" + std::to_string(::getpid()));
-    const auto errPath = dir / ("orvento-cli-err-" + std::to_string(::getpid()));
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 1, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
-                                     0600);
-    posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
-                                     0600);
-    std::vector<std::string> all{ORVENTO_CLI_PATH};
-    all.insert(all.end(), args.begin(), args.end());
-    std::vector<char*> argv;
-    for (auto& a : all)
-        argv.push_back(a.data());
-    argv.push_back(nullptr);
-    pid_t pid = 0;
-    CliResult result;
-    if (posix_spawn(&pid, ORVENTO_CLI_PATH, &actions, nullptr, argv.data(), environ) == 0) {
-        int status = 0;
-        ::waitpid(pid, &status, 0);
-        result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    }
-    posix_spawn_file_actions_destroy(&actions);
-    result.out = slurp(outPath);
-    result.err = slurp(errPath);
-    std::filesystem::remove(outPath);
-    std::filesystem::remove(errPath);
-    return result;
+    const sim::test::RuntimeFolder runtime;
+    return sim::test::runCli(runtime, args);
 }
 
 TEST(CliTest, IdentifyAndSendAgainstAUnit) {
