@@ -2,6 +2,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <ostream>
 
 #include "cli/RecordFields.h"
@@ -142,6 +143,16 @@ int dryRun(const RecordSpec& spec, const std::vector<Assignment>& assignments,
     return kExitOk;
 }
 
+// The items to read: the record's own read list, then any item of a field that list leaves out
+// (the GPS self-survey time), so that every field shown is the unit's.
+std::vector<std::uint16_t> itemsToRead(const RecordSpec& spec, const records::CDataClass& record) {
+    std::vector<std::uint16_t> items = record.readList();
+    for (const auto& f : spec.fields)
+        for (std::uint16_t item : f.items)
+            if (std::find(items.begin(), items.end(), item) == items.end()) items.push_back(item);
+    return items;
+}
+
 const RecordSpec* recordOrUsage(const std::string& name, std::ostream& err) {
     const RecordSpec* spec = findRecord(name);
     if (spec == nullptr) err << "orvento-cli: there is no record '" << name << "'\n";
@@ -158,7 +169,7 @@ int runRead(const LinkOptions& options, const std::string& name, const CommandIo
         Subscriber subscriber(session.loop());
         record->Subscribe(subscriber.id());
         record->Register();
-        if (!record->ReadAll() || !finishBatch(session, subscriber)) {
+        if (!record->Read(itemsToRead(*spec, *record)) || !finishBatch(session, subscriber)) {
             io.err << "orvento-cli: "
                    << oneLine(core::StringTable().text(core::strings::kReadFailed)) << '\n';
             return static_cast<int>(kExitFailed);
@@ -192,7 +203,7 @@ int runWrite(const LinkOptions& options, const std::string& name,
         record->Register();
         // Read first: a field shares its item with others, which must keep the unit's values.
         const core::StringTable strings;
-        if (!record->ReadAll() || !finishBatch(session, subscriber)) {
+        if (!record->Read(itemsToRead(*spec, *record)) || !finishBatch(session, subscriber)) {
             io.err << "orvento-cli: " << oneLine(strings.text(core::strings::kReadFailed)) << '\n';
             return static_cast<int>(kExitFailed);
         }

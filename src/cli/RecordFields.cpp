@@ -1,7 +1,15 @@
 #include "cli/RecordFields.h"
 
 #include "cli/FieldParsing.h"
+
+#include <cstdint>
+#include "records/ClockTimingData.h"
+#include "records/GPSData.h"
+#include "records/GSMData.h"
 #include "records/LMUType.h"
+#include "records/Q1Data.h"
+#include "records/RFData.h"
+#include "records/RTDCompensationData.h"
 #include "records/SystemData.h"
 #include "records/UserData.h"
 #include "records/VersionData.h"
@@ -170,6 +178,128 @@ RecordSpec userRecord() {
                 .take()};
 }
 
+RecordSpec gpsRecord() {
+    using R = records::CGPSData;
+    Fields<R> f;
+    for (std::size_t n = 0; n < R::kSetupStrings; ++n) {
+        f.text(
+            "setupString" + std::to_string(n + 1),
+            {static_cast<std::uint16_t>(R::kSetupString1 + n)},
+            [n](const R& r) { return r.setupStrings()[n]; },
+            [n](R& r, std::string v) { r.setSetupString(n, std::move(v)); }, 81);
+    }
+    f.number(
+         "latitude", "degrees", {R::kPosition}, [](const R& r) { return r.latitude(); },
+         [](R& r, double v) { r.setLatitude(v); }, -90.0, 90.0)
+        .number(
+            "longitude", "degrees", {R::kPosition}, [](const R& r) { return r.longitude(); },
+            [](R& r, double v) { r.setLongitude(v); }, -180.0, 180.0)
+        .integer(
+            "altitude", "cm", {R::kPosition}, [](const R& r) { return r.altitude(); },
+            [](R& r, long v) { r.setAltitude(static_cast<int>(v)); }, INT32_MIN, INT32_MAX)
+        .integer(
+            "useAsSurveyed", "", {R::kPosition},
+            [](const R& r) { return r.useAsSurveyed() ? 1 : 0; },
+            [](R& r, long v) { r.setUseAsSurveyed(v != 0); }, 0, 1)
+        .integer(
+            "receiverMode", "", {R::kReceiverMode}, [](const R& r) { return r.receiverMode(); },
+            [](R& r, long v) { r.setReceiverMode(static_cast<int>(v)); }, 0, 65535)
+        .integer(
+            "selfSurveyTime", "h", {R::kSelfSurveyTime},
+            [](const R& r) { return r.selfSurveyTime(); },
+            [](R& r, long v) { r.setSelfSurveyTime(static_cast<std::uint16_t>(v)); }, 0, 65535)
+        .integer("startSurvey", "", {}, [](const R& r) { return r.startSurvey() ? 1 : 0; });
+    return {"gps", "GPS set-up and reference position", maker<R>(), f.take()};
+}
+
+RecordSpec gsmRecord() {
+    using R = records::CGSMData;
+    return {"gsm", "GSM band: 0 900/1800 MHz, 1 850/1900 MHz", maker<R>(),
+            Fields<R>()
+                .integer(
+                    "band", "", {R::kBand}, [](const R& r) { return r.band(); },
+                    [](R& r, long v) { r.setBand(static_cast<int>(v)); }, 0, 1)
+                .take()};
+}
+
+RecordSpec rfRecord() {
+    using R = records::CRFData;
+    return {"rf", "delays of the time calculation", maker<R>(),
+            Fields<R>()
+                .integer("dacValue", "", {R::kDacValue}, [](const R& r) { return r.dacValue(); })
+                .integer("atCorrection", "ns", {R::kAtCorrection},
+                         [](const R& r) { return r.atCorrection(); })
+                .integer(
+                    "gpsAntennaDelay", "ns", {R::kGpsAntennaDelay},
+                    [](const R& r) { return r.gpsAntennaDelay(); },
+                    [](R& r, long v) { r.setGpsAntennaDelay(static_cast<int>(v)); }, 0, 65535)
+                .integer(
+                    "frameClockDelay", "ns", {R::kFrameClockDelay},
+                    [](const R& r) { return r.frameClockDelay(); },
+                    [](R& r, long v) { r.setFrameClockDelay(static_cast<int>(v)); }, 0, 65535)
+                .integer(
+                    "extFrameClockDelay", "ns", {R::kExtFrameClockDelay},
+                    [](const R& r) { return r.extFrameClockDelay(); },
+                    [](R& r, long v) { r.setExtFrameClockDelay(static_cast<int>(v)); }, 0, 65535)
+                .integer(
+                    "gsmAntennaDelay", "ns", {R::kGsmAntennaDelay},
+                    [](const R& r) { return r.gsmAntennaDelay(); },
+                    [](R& r, long v) { r.setGsmAntennaDelay(static_cast<int>(v)); }, -65535, 65535)
+                .take()};
+}
+
+RecordSpec q1Record() {
+    using R = records::CQ1Data;
+    return {"q1", "Q1 bus settings", maker<R>(),
+            Fields<R>()
+                .integer(
+                    "q1Address", "", {R::kQ1Address}, [](const R& r) { return r.q1Address(); },
+                    [](R& r, long v) { r.setQ1Address(static_cast<int>(v)); }, 0, 65535)
+                .integer(
+                    "q1Speed", "", {R::kQ1Speed}, [](const R& r) { return r.q1Speed(); },
+                    [](R& r, long v) { r.setQ1Speed(static_cast<int>(v)); }, 0, 65535)
+                .take()};
+}
+
+RecordSpec rtdRecord() {
+    using R = records::CRTDCompensationData;
+    Fields<R> f;
+    f.integer(
+        "channelCount", "", {R::kChannelCount}, [](const R& r) { return r.channelCount(); },
+        [](R& r, long v) { r.setChannelCount(static_cast<int>(v)); }, 0, 15);
+    for (std::size_t i = 0; i < R::kEntries; ++i) {
+        const int k = static_cast<int>(i) + 1;
+        f.integer(
+             "ci" + std::to_string(k), "", {R::kTable}, [i](const R& r) { return r.ci()[i]; },
+             [k](R& r, long v) { r.setCi(k, static_cast<int>(v)); }, 0, 65535)
+            .integer(
+                "delay" + std::to_string(k), "ns", {R::kTable},
+                [i](const R& r) { return r.delay()[i]; },
+                [k](R& r, long v) { r.setDelay(k, static_cast<std::int16_t>(v)); }, -32768, 32767);
+    }
+    return {"rtd", "RTD compensation of neighbours N1-N15", maker<R>(), f.take()};
+}
+
+RecordSpec clockRecord() {
+    using R = records::CClockTimingData;
+    const std::vector<std::uint16_t> timing = {R::kAlarmTimes, R::kClockDisable};
+    return {
+        "clock", "clock-out timing", maker<R>(),
+        Fields<R>()
+            .text("softwareVersion", {R::kSoftwareVersion},
+                  [](const R& r) { return r.softwareVersion(); })
+            .integer("fixLostAlarmTime", "s", {R::kAlarmTimes},
+                     [](const R& r) { return r.fixLostAlarmTime(); })
+            .integer(
+                "clocksOutAlarmTime", "s", timing,
+                [](const R& r) { return r.clocksOutAlarmTime(); },
+                [](R& r, long v) { r.setClocksOutAlarmTime(static_cast<int>(v)); }, 1, 240)
+            .integer(
+                "clockDisableTime", "s", timing, [](const R& r) { return r.clockDisableTime(); },
+                [](R& r, long v) { r.setClockDisableTime(static_cast<int>(v)); }, 0, 60)
+            .take()};
+}
+
 }  // namespace
 
 bool RecordSpec::writable() const {
@@ -185,8 +315,9 @@ const FieldSpec* RecordSpec::field(std::string_view wanted) const {
 }
 
 const std::vector<RecordSpec>& recordSpecs() {
-    static const std::vector<RecordSpec> specs = {typeRecord(), versionRecord(), systemRecord(),
-                                                  userRecord()};
+    static const std::vector<RecordSpec> specs = {
+        typeRecord(), versionRecord(), systemRecord(), userRecord(), gpsRecord(),
+        gsmRecord(),  rfRecord(),      q1Record(),     rtdRecord(),  clockRecord()};
     return specs;
 }
 

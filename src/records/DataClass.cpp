@@ -180,7 +180,7 @@ void CDataClass::send(std::unique_ptr<core::LmuMessage> request) {
 }
 
 std::unique_ptr<core::LmuMessage> CDataClass::readRequest(std::uint8_t objectId,
-                                                         std::uint16_t item) {
+                                                          std::uint16_t item) {
     auto m = std::make_unique<core::LmuMessage>();
     m->appendU8(kParameterType);
     m->appendU8(objectId);
@@ -192,8 +192,8 @@ std::unique_ptr<core::LmuMessage> CDataClass::readRequest(std::uint8_t objectId,
 }
 
 std::unique_ptr<core::LmuMessage> CDataClass::writeRequest(std::uint8_t objectId,
-                                                          std::uint16_t item,
-                                                          std::span<const std::uint8_t> value) {
+                                                           std::uint16_t item,
+                                                           std::span<const std::uint8_t> value) {
     auto m = std::make_unique<core::LmuMessage>();
     m->appendU8(kParameterType);
     m->appendU8(objectId);
@@ -205,7 +205,7 @@ std::unique_ptr<core::LmuMessage> CDataClass::writeRequest(std::uint8_t objectId
 }
 
 std::unique_ptr<core::LmuMessage> CDataClass::transactionRequest(std::uint8_t objectId,
-                                                                std::uint16_t flag) {
+                                                                 std::uint16_t flag) {
     auto m = std::make_unique<core::LmuMessage>();
     m->appendU8(kParameterType);
     m->appendU8(objectId);
@@ -214,7 +214,9 @@ std::unique_ptr<core::LmuMessage> CDataClass::transactionRequest(std::uint8_t ob
     return m;
 }
 
-void CDataClass::SendRead(std::uint16_t item) { send(readRequest(m_objectId, item)); }
+void CDataClass::SendRead(std::uint16_t item) {
+    send(readRequest(m_objectId, item));
+}
 
 void CDataClass::SendTransaction(std::uint16_t flag) {
     send(transactionRequest(m_objectId, flag));
