@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <QByteArray>
+#include <QFile>
 #include <QHash>
 #include <QSettings>
 #include <QString>
@@ -12,8 +13,6 @@
 #include <cerrno>
 #include <charconv>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <limits>
 #include <utility>
 
@@ -105,17 +104,19 @@ std::unique_ptr<QSettingsStore::Snapshot> readFile(const std::string& path) {
     }
     snapshot->exists = true;
     if (!std::filesystem::is_regular_file(status)) return snapshot;
-    std::ifstream in(path, std::ios::binary);
-    const std::string contents{std::istreambuf_iterator<char>(in), {}};
-    if (in.bad() || !in.is_open()) return snapshot;
+    QFile in(toQString(path));
+    if (!in.open(QIODevice::ReadOnly)) return snapshot;
+    const QByteArray contents = in.readAll();
+    if (in.error() != QFileDevice::NoError) return snapshot;
 
     std::string copy =
         (std::filesystem::temp_directory_path(error) / "orvento-settings-XXXXXX").string();
     const int fd = ::mkstemp(copy.data());
     if (fd < 0) return snapshot;
     bool copied = true;
-    for (std::size_t done = 0; copied && done < contents.size();) {
-        const ssize_t n = ::write(fd, contents.data() + done, contents.size() - done);
+    const auto size = static_cast<std::size_t>(contents.size());
+    for (std::size_t done = 0; copied && done < size;) {
+        const ssize_t n = ::write(fd, contents.constData() + done, size - done);
         if (n < 0 && errno == EINTR) continue;
         copied = n > 0;
         if (copied) done += static_cast<std::size_t>(n);

@@ -6,8 +6,6 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
-#include <sstream>
 #include <string>
 
 #include "platform/QSettingsStore.h"
@@ -50,7 +48,11 @@ protected:
     }
     static std::string readFile(const std::string& path) {
         std::ifstream in(path, std::ios::binary);
-        return std::string(std::istreambuf_iterator<char>(in), {});
+        std::string text;
+        char buffer[4096];
+        while (in.read(buffer, sizeof buffer) || in.gcount() > 0)
+            text.append(buffer, static_cast<std::size_t>(in.gcount()));
+        return text;
     }
     QSettingsStore userStore(const std::string& path) const {
         return QSettingsStore(path, std::string(kUserRoot), QSettingsStore::Access::ReadWrite);

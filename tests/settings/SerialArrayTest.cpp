@@ -10,8 +10,9 @@ namespace orvento::settings {
 namespace {
 
 Bytes counted(std::size_t count, std::size_t elementBytes) {
-    Bytes value{static_cast<std::uint8_t>(count & 0xFF), static_cast<std::uint8_t>(count >> 8)};
-    value.resize(2 + count * elementBytes, 0xA5);
+    Bytes value(2 + count * elementBytes, 0xA5);
+    value[0] = static_cast<std::uint8_t>(count & 0xFF);
+    value[1] = static_cast<std::uint8_t>(count >> 8);
     return value;
 }
 
