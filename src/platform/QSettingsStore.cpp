@@ -109,8 +109,9 @@ std::unique_ptr<QSettingsStore::Snapshot> readFile(const std::string& path) {
     const QByteArray contents = in.readAll();
     if (in.error() != QFileDevice::NoError) return snapshot;
 
-    std::string copy =
-        (std::filesystem::temp_directory_path(error) / "orvento-settings-XXXXXX").string();
+    std::filesystem::path folder = std::filesystem::temp_directory_path(error);
+    if (error) folder = "/tmp";
+    std::string copy = (folder / "orvento-settings-XXXXXX").string();
     const int fd = ::mkstemp(copy.data());
     if (fd < 0) return snapshot;
     bool copied = true;
