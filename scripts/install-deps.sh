@@ -7,6 +7,7 @@ packages=(
     cmake ninja-build g++ pkg-config ccache
     libcli11-dev nlohmann-json3-dev
     libgtest-dev libgmock-dev libbenchmark-dev
+    libgrpc++-dev protobuf-compiler-grpc libprotobuf-dev protobuf-compiler openssl
     qt6-base-dev nettle-dev
 )
 
