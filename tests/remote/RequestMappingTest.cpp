@@ -1,0 +1,260 @@
+// The service's table that rebuilds unit messages from requests, checked both ways against the
+// remote driver's translation and against the simulated unit's items.
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <set>
+#include <string>
+
+#include "ItemCatalogue.h"
+#include "RequestMapping.h"
+#include "core/Hex.h"
+
+namespace orvento::halde {
+namespace {
+
+// The remote driver's two operation tables, as the driver's side knows them: record operation to
+// service value, the parameter table for type 0x84, the monitoring table for every other type.
+struct Pair {
+    std::uint8_t record;
+    std::uint8_t service;
+};
+// clang-format off
+constexpr std::array<Pair, 16> kParameterTable = {{
+    {0x12, 0x01}, {0x13, 0x02}, {0x05, 0x53}, {0x06, 0x56}, {0x17, 0x54}, {0x18, 0x57},
+    {0x1B, 0x58}, {0x1C, 0x59}, {0x30, 0x71}, {0x31, 0x72}, {0x32, 0x73}, {0x33, 0x74},
+    {0x34, 0x75}, {0x35, 0x76}, {0x36, 0x77}, {0x37, 0x78},
+}};
+constexpr std::array<Pair, 14> kMonitoringTable = {{
+    {0x14, 0x63}, {0x15, 0x64}, {0x12, 0x66}, {0x13, 0x67}, {0x03, 0x47}, {0x04, 0x41},
+    {0x21, 0x03}, {0x22, 0x04}, {0x23, 0x65}, {0x24, 0x69}, {0x32, 0x80}, {0x33, 0x81},
+    {0x30, 0x82}, {0x31, 0x83},
+}};
+// clang-format on
+
+std::span<const Pair> driverTable(std::uint8_t type) {
+    if (type == 0x84) return kParameterTable;
+    return kMonitoringTable;
+}
+
+std::uint8_t driverForward(std::uint8_t type, std::uint8_t operation) {
+    for (const Pair& p : driverTable(type))
+        if (p.record == operation) return p.service;
+    return operation;
+}
+
+std::uint8_t driverBackward(std::uint8_t type, std::uint8_t service) {
+    for (const Pair& p : driverTable(type))
+        if (p.service == service) return p.record;
+    return service;
+}
+
+// What the driver sends for a record: "S", the operation translated, the data.
+Bytes driverRequest(const Bytes& record) {
+    Bytes out{0x53, driverForward(record[0], record[2])};
+    out.insert(out.end(), record.begin() + 3, record.end());
+    return out;
+}
+
+// What the driver hands back for a reply to record: type and object of the record, the reply's
+// operation translated back, the reply's data.
+Bytes driverRecord(const Bytes& record, const Bytes& reply) {
+    Bytes out{record[0], record[1]};
+    if (reply.size() < 2) return out;
+    out.push_back(driverBackward(record[0], reply[1]));
+    out.insert(out.end(), reply.begin() + 2, reply.end());
+    return out;
+}
+
+Bytes hex(std::string_view text) {
+    return core::parseHex(text).value();
+}
+
+TEST(HaldeMappingTest, TheTableHoldsEveryPairOfBothTranslationTablesOnce) {
+    std::set<std::pair<std::uint8_t, std::uint8_t>> seen;  // (type, operation)
+    for (const OperationRow& row : operationRows()) {
+        SCOPED_TRACE(std::string(row.name));
+        EXPECT_TRUE(row.type == kParameterType || row.type == kMonitoringType);
+        // Rows that share an operation (reset and activation, BER and search) are one pair.
+        seen.insert({row.type, row.operation});
+        EXPECT_EQ(driverForward(row.type, row.operation), row.service);
+        EXPECT_EQ(serviceOperation(row.type, row.operation), row.service);
+    }
+    EXPECT_EQ(seen.size(), kParameterTable.size() + kMonitoringTable.size());
+    for (const Pair& p : kParameterTable) {
+        EXPECT_TRUE(seen.contains({0x84, p.record}));
+    }
+    for (const Pair& p : kMonitoringTable) {
+        EXPECT_TRUE(seen.contains({0x83, p.record}));
+    }
+
+    // The service value alone tells the table: the two tables share no service value.
+    for (const Pair& a : kParameterTable) {
+        for (const Pair& b : kMonitoringTable) {
+            EXPECT_NE(a.service, b.service);
+        }
+    }
+}
+
+TEST(HaldeMappingTest, ServiceValuesTranslateLikeTheDriver) {
+    // Every type but 0x84 goes through the monitoring table; values in no table pass unchanged.
+    for (const std::uint8_t type : std::array<std::uint8_t, 4>{0x84, 0x83, 0x00, 0x85}) {
+        for (int op = 0; op < 256; ++op) {
+            const auto operation = static_cast<std::uint8_t>(op);
+            EXPECT_EQ(serviceOperation(type, operation), driverForward(type, operation))
+                << "type " << int(type) << " operation " << op;
+        }
+    }
+}
+
+// Every request the program sends, as the driver sends it, rebuilt into the unit message the
+// service hands the unit.
+TEST(HaldeMappingTest, RequestsAreRebuiltIntoTheirUnitMessages) {
+    struct Case {
+        const char* name;
+        const char* record;   // as the program builds it
+        const char* rebuilt;  // what the unit gets
+    };
+    const Case cases[] = {
+        {"LMU type read", "84 09 17 01 00 30 05", "84 09 17 01 00 30 05"},
+        {"GPS set-up read", "84 04 17 01 00 20 0C", "84 04 17 01 00 20 0C"},
+        {"activation image name read", "84 0C 17 01 00 00 08", "84 0C 17 01 00 00 08"},
+        {"serial number read through object 0", "84 00 17 01 00 40 06", "84 09 17 01 00 40 06"},
+        {"software version read through object 16", "84 10 17 01 00 00 01", "84 09 17 01 00 00 01"},
+        {"clock timing read", "84 10 17 01 00 20 12", "84 10 17 01 00 20 12"},
+        {"system write", "84 07 05 20 05 04 01 2C 01 2C", "84 07 05 20 05 04 01 2C 01 2C"},
+        {"user text write", "84 08 05 40 03 03 61 62 00", "84 08 05 40 03 03 61 62 00"},
+        {"begin update", "84 07 12 00 01", "84 07 12 00 01"},
+        {"end update on another object", "84 04 12 00 00", "84 07 12 00 00"},
+        {"installation status", "84 03 1B", "84 03 1B"},
+        {"download erase", "84 0B 30 01 00 00 00 00 00 00 00 00 00 00",
+         "84 0B 30 01 00 00 00 00 00 00 00 00 00 00"},
+        {"download segment", "84 0B 32 00 01 00 02 AB CD 11 22",
+         "84 0B 32 00 01 00 02 AB CD 11 22"},
+        {"download end", "84 0B 34 12 34 06 61 2E 62 69 6E 00",
+         "84 0B 34 12 34 06 61 2E 62 69 6E 00"},
+        {"activation", "84 0C 36 06 61 2E 62 69 6E 00", "84 0C 36 06 61 2E 62 69 6E 00"},
+        {"activation of an empty name", "84 0C 36 01 00", "84 0C 36 01 00"},
+        {"reset", "84 0D 36 00", "84 0D 36 00"},
+        {"mode query", "83 00 21 00", "83 00 21 00"},
+        {"enter commissioning mode", "83 00 21 03", "83 00 21 03"},
+        {"leave commissioning mode", "83 00 21 01", "83 00 21 01"},
+        {"receiver mode query", "83 02 21 00", "83 00 21 00"},
+        {"stop measurements", "83 02 21 03", "83 00 21 03"},
+        {"GPS status", "83 01 12 00 00", "83 01 12 00 00"},
+        {"constellation log position", "83 12 12 00 00", "83 01 12 00 00"},
+        {"search poll", "83 02 14 00 C0", "83 02 14 00 C0"},
+        {"search start with list", "83 02 14 00 02 00 10 00 20", "83 02 14 00 02 00 10 00 20"},
+        {"search start with no channel", "83 02 14 00 00", "83 02 14 00 00"},
+        {"BER start", "83 0E 14 00 E0 00 10 00 00", "83 0E 14 00 E0 00 10 00 00"},
+        {"BER stop", "83 0E 14 00 D0", "83 0E 14 00 D0"},
+        {"BER poll", "83 0E 14 00 F0", "83 0E 14 00 F0"},
+        {"measurement report", "83 02 03 01", "83 02 03 01"},
+        {"constellation history", "83 12 30 00 00", "83 12 30 00 00"},
+        {"constellation statistics", "83 13 32 00 00", "83 13 32 00 00"},
+    };
+    std::set<const OperationRow*> used;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Bytes request = driverRequest(hex(c.record));
+        const RebuiltMessage rebuilt = unitMessageFor(request);
+        ASSERT_EQ(core::toHex(rebuilt.message), core::toHex(hex(c.rebuilt))) << rebuilt.error;
+        // And back: the rebuilt message travels as the same request.
+        EXPECT_EQ(core::toHex(driverRequest(rebuilt.message)), core::toHex(request));
+        used.insert(rebuilt.row);
+    }
+    // The cases reach every request row of the table.
+    for (const OperationRow& row : operationRows()) {
+        if (row.role == OperationRole::Request) {
+            EXPECT_TRUE(used.contains(&row)) << row.name;
+        }
+    }
+}
+
+TEST(HaldeMappingTest, RequestsTheServiceCannotRebuildAreRefused) {
+    struct Case {
+        const char* name;
+        const char* request;
+        const char* why;
+    };
+    const Case cases[] = {
+        {"empty", "", "a request is"},
+        {"lead alone", "53", "a request is"},
+        {"reply lead", "54 03 00", "a request is"},
+        {"an answer's operation", "53 57 01 00 30 05", "not a request"},
+        {"an operation no message carries", "53 65 00", "carried by no unit message"},
+        {"a value in neither table", "53 99 00", "names no unit message"},
+        {"read of an unknown item", "53 54 01 00 12 34", "item 0x1234"},
+        {"read without an item", "53 54 01 00", "names no item"},
+        {"write with half an item", "53 53 20", "names no item"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const RebuiltMessage rebuilt = unitMessageFor(hex(c.request));
+        EXPECT_TRUE(rebuilt.message.empty());
+        EXPECT_NE(rebuilt.error.find(c.why), std::string::npos) << rebuilt.error;
+    }
+}
+
+// The unit's answer goes back as a reply that the driver turns into the answer again, with the
+// type and object of the record it sent.
+TEST(HaldeMappingTest, AnswersGoBackAsRepliesTheDriverUnderstands) {
+    struct Case {
+        const char* name;
+        const char* record;  // as the program sent it
+        const char* answer;  // as the unit answered the rebuilt message
+        const char* reply;
+        const char* handedBack;
+    };
+    const Case cases[] = {
+        {"item read", "84 09 17 01 00 30 05", "84 09 18 01 00 30 05 0A 00 56 41 5A 4F 5A 00",
+         "54 57 01 00 30 05 0A 00 56 41 5A 4F 5A 00",
+         "84 09 18 01 00 30 05 0A 00 56 41 5A 4F 5A 00"},
+        {"read through another object", "84 00 17 01 00 40 06", "84 09 18 01 00 40 06 05 00 41",
+         "54 57 01 00 40 06 05 00 41", "84 00 18 01 00 40 06 05 00 41"},
+        {"write refused", "84 07 05 20 05 01 01", "84 07 F0 05", "54 F0 05", "84 07 F0 05"},
+        {"transaction", "84 04 12 00 01", "84 07 13 00 01 00", "54 02 00 01 00",
+         "84 04 13 00 01 00"},
+        {"mode", "83 02 21 03", "83 00 22 00 01", "54 04 00 01", "83 02 22 00 01"},
+        {"BER", "83 0E 14 00 F0", "83 0E 15 00 0E 00 00 01 00 00 00",
+         "54 64 00 0E 00 00 01 00 00 00", "83 0E 15 00 0E 00 00 01 00 00 00"},
+        {"answer without operation", "84 09 17 01 00 30 05", "84 09", "54", "84 09"},
+        {"reset followed by the unit's restart", "84 0D 36 00", "D0 01", "54", "84 0D"},
+        {"restart indication with more bytes", "84 0D 36 00", "D0 01 00 60", "54", "84 0D"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Bytes record = hex(c.record);
+        const RebuiltMessage rebuilt = unitMessageFor(driverRequest(record));
+        ASSERT_FALSE(rebuilt.message.empty()) << rebuilt.error;
+        const Bytes reply = replyFor(rebuilt.message, hex(c.answer));
+        EXPECT_EQ(core::toHex(reply), core::toHex(hex(c.reply)));
+        EXPECT_EQ(core::toHex(driverRecord(record, reply)), core::toHex(hex(c.handedBack)));
+    }
+}
+
+// The item table agrees with the simulated unit: every item it holds is found on an object that
+// holds the same value, and no item of the table is unknown to it.
+TEST(HaldeMappingTest, ItemsAreOnTheObjectsTheUnitKeepsThemOn) {
+    for (const sim::ItemSpec& spec : sim::itemCatalogue()) {
+        SCOPED_TRACE(sim::formatKey(spec.key));
+        const auto object = itemObject(spec.key.id);
+        ASSERT_TRUE(object.has_value());
+        const sim::ItemSpec* held = sim::findItem({*object, spec.key.id});
+        ASSERT_NE(held, nullptr);
+        EXPECT_EQ(sim::storageKey(*held), sim::storageKey(spec));
+    }
+    for (int id = 0; id <= 0xFFFF; ++id) {
+        const auto item = static_cast<std::uint16_t>(id);
+        if (const auto object = itemObject(item)) {
+            EXPECT_NE(sim::findItem({*object, item}), nullptr) << sim::formatKey({*object, item});
+        }
+    }
+    EXPECT_FALSE(itemObject(0x0000).has_value());
+    EXPECT_FALSE(itemObject(0x2011).has_value());
+    EXPECT_FALSE(itemObject(0xFFFF).has_value());
+}
+
+}  // namespace
+}  // namespace orvento::halde

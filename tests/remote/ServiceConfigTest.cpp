@@ -1,0 +1,99 @@
+// What the service agrees to listen on, checked before anything binds.
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "ServiceConfig.h"
+
+namespace orvento::halde {
+namespace {
+
+TEST(HaldeListenConfigTest, ListenAddresses) {
+    struct Case {
+        const char* text;
+        bool ok;
+        const char* host;
+        int port;
+        const char* canonical;
+    };
+    const Case cases[] = {
+        {"127.0.0.1:47813", true, "127.0.0.1", 47813, "127.0.0.1:47813"},
+        {"localhost:0", true, "localhost", 0, "localhost:0"},
+        {"[::1]:5000", true, "::1", 5000, "[::1]:5000"},
+        {"0.0.0.0:65535", true, "0.0.0.0", 65535, "0.0.0.0:65535"},
+        {"47813", false, "", 0, ""},
+        {":47813", false, "", 0, ""},
+        {"host:", false, "", 0, ""},
+        {"host:65536", false, "", 0, ""},
+        {"host:12ab", false, "", 0, ""},
+        {"host:-1", false, "", 0, ""},
+        {"::1:5000", false, "", 0, ""},
+        {"[::1]5000", false, "", 0, ""},
+        {"[::1", false, "", 0, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        std::string error;
+        const auto address = parseListenAddress(c.text, error);
+        ASSERT_EQ(address.has_value(), c.ok) << error;
+        if (!c.ok) {
+            EXPECT_FALSE(error.empty());
+            continue;
+        }
+        EXPECT_EQ(address->host, c.host);
+        EXPECT_EQ(address->port, c.port);
+        EXPECT_EQ(address->text(), c.canonical);
+    }
+}
+
+TEST(HaldeListenConfigTest, LoopbackHosts) {
+    for (const char* host : {"localhost", "127.0.0.1", "127.1.2.3", "::1", "0:0:0:0:0:0:0:1"})
+        EXPECT_TRUE(isLoopbackHost(host)) << host;
+    for (const char* host : {"0.0.0.0", "::", "10.0.0.1", "128.0.0.1", "192.168.1.5", "example.org",
+                             "localhost.example.org", "::ffff:127.0.0.1", ""})
+        EXPECT_FALSE(isLoopbackHost(host)) << host;
+}
+
+TEST(HaldeListenConfigTest, OffLoopbackNeedsTlsAndTokenOrInsecure) {
+    struct Case {
+        const char* name;
+        ServiceConfig config;
+        const char* error;  // empty: accepted
+    };
+    const Case cases[] = {
+        {"default", {}, ""},
+        {"loopback with token, no TLS", {.listen = "127.0.0.1:0", .token = "t"}, ""},
+        {"IPv6 loopback", {.listen = "[::1]:0"}, ""},
+        {"wildcard without TLS", {.listen = "0.0.0.0:0"}, "--tls-cert"},
+        {"IPv6 wildcard without TLS", {.listen = "[::]:0"}, "--tls-cert"},
+        {"LAN address with token only", {.listen = "192.168.1.5:0", .token = "t"}, "--tls-cert"},
+        {"LAN address with TLS but no token",
+         {.listen = "192.168.1.5:0", .tlsCertificateFile = "c", .tlsKeyFile = "k"},
+         "--token"},
+        {"LAN address with TLS and token",
+         {.listen = "192.168.1.5:0", .token = "t", .tlsCertificateFile = "c", .tlsKeyFile = "k"},
+         ""},
+        {"LAN address, insecure", {.listen = "192.168.1.5:0", .insecure = true}, ""},
+        {"a host name is not loopback", {.listen = "myhost:0"}, "--tls-cert"},
+        {"certificate without key", {.tlsCertificateFile = "c"}, "go together"},
+        {"key without certificate", {.tlsKeyFile = "k"}, "go together"},
+        {"token with a space", {.token = "a b"}, "visible ASCII"},
+        {"token with a line end", {.token = "a\nb"}, "visible ASCII"},
+        {"bad address", {.listen = "nowhere"}, "HOST:PORT"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string error;
+        const bool ok = validateConfig(c.config, error);
+        if (*c.error == '\0') {
+            EXPECT_TRUE(ok) << error;
+        } else {
+            EXPECT_FALSE(ok);
+            EXPECT_NE(error.find(c.error), std::string::npos) << error;
+        }
+    }
+}
+
+}  // namespace
+}  // namespace orvento::halde

@@ -1,0 +1,40 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "remote/HaldeProtocol.h"
+
+namespace orvento::halde {
+
+// How the service listens and whom it serves.
+struct ServiceConfig {
+    std::string listen{remote::kDefaultServiceAddress};  // HOST:PORT or [IPv6]:PORT; port 0: any
+    std::string token{};                                 // clients must present it when set
+    std::string tlsCertificateFile{};                    // PEM; TLS when set, together with the key
+    std::string tlsKeyFile{};
+    bool insecure = false;  // allows a non-loopback address without TLS and token
+};
+
+struct ListenAddress {
+    std::string host;  // without brackets
+    std::uint16_t port = 0;
+    bool ipv6 = false;  // the host was bracketed
+
+    // HOST:PORT as gRPC takes it, brackets restored.
+    std::string text() const;
+};
+
+std::optional<ListenAddress> parseListenAddress(std::string_view text, std::string& error);
+
+// localhost, 127.0.0.0/8 and ::1. Anything else (wildcards and names included) reaches the
+// network.
+bool isLoopbackHost(std::string_view host);
+
+// Checks the configuration before anything listens: the address, TLS files in pairs, a usable
+// token, and off loopback TLS and a token unless insecure. false with error telling what to do.
+bool validateConfig(const ServiceConfig& config, std::string& error);
+
+}  // namespace orvento::halde
