@@ -49,6 +49,7 @@ Session::Session(const LinkOptions& options, std::ostream& err, std::ostream& tr
         m_prompt, m_strings, link::localDriverFactory(m_link, options.replyTimeout), {}};
     m_handler = std::make_unique<link::CCommHandler>(m_loop, m_main->handle(), services);
     m_handler->AddReceiver(m_receiver->id());
+    m_link.setConfiguredDevices(options.devices);
     if (options.trace) {
         // The link traces from its reader thread, the handler from this one.
         auto print = [this, mutex = std::make_shared<std::mutex>()](std::string_view line) {

@@ -14,6 +14,7 @@
 #include "core/StringTable.h"
 #include "link/CommHandler.h"
 #include "link/FbusLink.h"
+#include "link/PortNames.h"
 #include "records/DataClass.h"
 
 namespace orvento::cli {
@@ -23,13 +24,14 @@ enum ExitCode : int { kExitOk = 0, kExitFailed = 1, kExitUsage = 2, kExitDecline
 
 // Where and how to reach the unit, from the global options.
 struct LinkOptions {
-    std::string device;          // a device path; wins over port
-    int port = 1;                // COM<n>
-    int replyTimeout = 2;        // s
-    bool trace = false;          // driver trace texts and frames on stderr
-    bool commissioning = false;  // enter commissioning mode before the command
-    bool stay = false;           // leave the unit in commissioning mode at exit
-    bool yes = false;            // answer the measurement-mode question with yes
+    std::string device;              // a device path; wins over port
+    int port = 1;                    // COM<n>
+    int replyTimeout = 2;            // s
+    bool trace = false;              // driver trace texts and frames on stderr
+    bool commissioning = false;      // enter commissioning mode before the command
+    bool stay = false;               // leave the unit in commissioning mode at exit
+    bool yes = false;                // answer the measurement-mode question with yes
+    link::ConfiguredDevice devices;  // devices the settings give port numbers
 };
 
 // One connection to the unit the way the desktop program makes it: a message loop, a handler with

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "cli/CliSettings.h"
 #include "cli/LinkCommands.h"
 #include "cli/RecordCommands.h"
 #include "cli/RecordFields.h"
@@ -51,11 +52,15 @@ int main(int argc, char** argv) {
     app.require_subcommand(1);
     app.fallthrough();  // global options may follow the command: "mode enter --yes --stay"
 
+    // The port and the devices of port numbers come from the settings; --port overrides.
+    const cli::CliSettings settings = cli::loadCliSettings(std::cerr);
     cli::LinkOptions link;
+    link.port = settings.port;
+    link.devices = settings.devices;
     bool json = false;
     auto* device =
         app.add_option("--device", link.device, "Serial device of the unit")->type_name("PATH");
-    app.add_option("--port", link.port, "Port number: COM<N>")
+    app.add_option("--port", link.port, "Port number: COM<N> (default: the settings' local port)")
         ->check(CLI::Range(link::kMinPort, link::kMaxPort))
         ->type_name("N")
         ->excludes(device);

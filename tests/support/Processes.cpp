@@ -20,12 +20,16 @@ namespace orvento::sim::test {
 
 namespace {
 
-// The environment of this process with XDG_RUNTIME_DIR pointing to the test's folder.
+// The environment of this process with XDG_RUNTIME_DIR and XDG_CONFIG_HOME pointing to the
+// test's folder: port links and settings of the user running the tests are never seen.
 std::vector<std::string> environmentFor(const RuntimeFolder& runtime) {
     std::vector<std::string> env;
     for (char** e = environ; *e != nullptr; ++e)
-        if (std::strncmp(*e, "XDG_RUNTIME_DIR=", 16) != 0) env.emplace_back(*e);
+        if (std::strncmp(*e, "XDG_RUNTIME_DIR=", 16) != 0 &&
+            std::strncmp(*e, "XDG_CONFIG_HOME=", 16) != 0)
+            env.emplace_back(*e);
     env.push_back("XDG_RUNTIME_DIR=" + runtime.path().string());
+    env.push_back("XDG_CONFIG_HOME=" + (runtime.path() / "config").string());
     return env;
 }
 

@@ -23,6 +23,8 @@ public:
     const std::filesystem::path& path() const { return m_path; }
     // Where port n's link lives.
     std::filesystem::path portLink(int n) const;
+    // The user settings file the programs run here read.
+    std::filesystem::path settingsFile() const { return m_path / "config" / "Orvento.conf"; }
 
 private:
     std::filesystem::path m_path;
