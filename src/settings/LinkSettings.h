@@ -14,7 +14,7 @@ namespace orvento::settings {
 // it, and devices the user chose for port numbers. Kept beside the program's other settings.
 class LinkSettings {
 public:
-    static constexpr std::string_view kDefaultHaldeService = "127.0.0.1:50731";
+    static constexpr std::string_view kDefaultHaldeService = "127.0.0.1:47813";
 
     explicit LinkSettings(SettingsStore& store) : m_store(store) {}
 

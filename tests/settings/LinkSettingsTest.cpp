@@ -21,12 +21,12 @@ using test::FaultyStore;
 TEST(LinkSettings, Defaults) {
     MemorySettingsStore store;
     LinkSettings settings(store);
-    EXPECT_EQ(settings.haldeService(), "127.0.0.1:50731");
+    EXPECT_EQ(settings.haldeService(), "127.0.0.1:47813");
     EXPECT_EQ(settings.haldeToken(), "");
     EXPECT_FALSE(settings.device(1));
     EXPECT_FALSE(settings.configuredDevice()(1));
     EXPECT_TRUE(settings.load());
-    EXPECT_EQ(settings.haldeService(), "127.0.0.1:50731");
+    EXPECT_EQ(settings.haldeService(), "127.0.0.1:47813");
 }
 
 TEST(LinkSettings, LoadTakesTheServiceTheTokenAndTheDevices) {
@@ -82,7 +82,7 @@ TEST(LinkSettings, MalformedValuesLeaveWhatWasThere) {
     store.writeString(kDevicesKey, "COM5", "/dev/ttyACM0");
     LinkSettings settings(store);
     EXPECT_FALSE(settings.load());
-    EXPECT_EQ(settings.haldeService(), "127.0.0.1:50731");
+    EXPECT_EQ(settings.haldeService(), "127.0.0.1:47813");
     EXPECT_EQ(settings.haldeToken(), "");
     EXPECT_FALSE(settings.device(2));
     EXPECT_FALSE(settings.device(4));
@@ -95,7 +95,7 @@ TEST(LinkSettings, AnUnreadableStoreLeavesTheDefaults) {
     store.unreadable = true;
     LinkSettings settings(store);
     EXPECT_FALSE(settings.load());
-    EXPECT_EQ(settings.haldeService(), "127.0.0.1:50731");
+    EXPECT_EQ(settings.haldeService(), "127.0.0.1:47813");
 }
 
 TEST(LinkSettings, SaveWritesWhatIsSetAndRemovesWhatIsNot) {
@@ -104,20 +104,20 @@ TEST(LinkSettings, SaveWritesWhatIsSetAndRemovesWhatIsNot) {
     store.writeString(kSettingsKey, kHaldeTokenValue, "old token");
     LinkSettings settings(store);
     ASSERT_TRUE(settings.load());
-    ASSERT_TRUE(settings.setHaldeService("[::1]:50731"));
+    ASSERT_TRUE(settings.setHaldeService("[::1]:47813"));
     settings.setHaldeToken("");
     settings.clearDevice(9);
     ASSERT_TRUE(settings.setDevice(1, "/dev/ttyUSB1"));
     EXPECT_TRUE(settings.save());
 
-    EXPECT_EQ(store.readString(kSettingsKey, kHaldeServiceValue).value, "[::1]:50731");
+    EXPECT_EQ(store.readString(kSettingsKey, kHaldeServiceValue).value, "[::1]:47813");
     EXPECT_EQ(store.readString(kSettingsKey, kHaldeTokenValue).status, ReadStatus::Missing);
     EXPECT_EQ(store.readString(kDevicesKey, "COM1").value, "/dev/ttyUSB1");
     EXPECT_EQ(store.readString(kDevicesKey, "COM9").status, ReadStatus::Missing);
 
     LinkSettings again(store);
     EXPECT_TRUE(again.load());
-    EXPECT_EQ(again.haldeService(), "[::1]:50731");
+    EXPECT_EQ(again.haldeService(), "[::1]:47813");
     EXPECT_EQ(again.device(1), "/dev/ttyUSB1");
 }
 
@@ -148,11 +148,11 @@ TEST_P(ServiceAddress, IsHostColonPort) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, ServiceAddress,
-    ::testing::Values(AddressCase{"127.0.0.1:50731", true}, AddressCase{"halde.example:1", true},
+    ::testing::Values(AddressCase{"127.0.0.1:47813", true}, AddressCase{"halde.example:1", true},
                       AddressCase{"[::1]:65535", true}, AddressCase{"host:0", false},
                       AddressCase{"host:65536", false}, AddressCase{"host:", false},
-                      AddressCase{":50731", false}, AddressCase{"host", false},
-                      AddressCase{"::1:50731", false}, AddressCase{"[]:50731", false},
+                      AddressCase{":47813", false}, AddressCase{"host", false},
+                      AddressCase{"::1:47813", false}, AddressCase{"[]:47813", false},
                       AddressCase{"host:50a", false}, AddressCase{"host:+80", false}));
 
 }  // namespace
