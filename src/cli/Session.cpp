@@ -7,7 +7,9 @@
 
 #include "core/WindowMessages.h"
 #include "link/FbusDriver.h"
+#include "link/HaldeDriver.h"
 #include "link/MessageRecord.h"
+#include "remote/HaldeFactories.h"
 
 namespace orvento::cli {
 
@@ -46,7 +48,12 @@ Session::Session(const LinkOptions& options, std::ostream& err, std::ostream& tr
     m_main = std::make_unique<MainWindow>(m_loop);
     m_receiver = std::make_unique<Receiver>(m_loop);
     link::CCommHandler::Services services{
-        m_prompt, m_strings, link::localDriverFactory(m_link, options.replyTimeout), {}};
+        m_prompt,
+        m_strings,
+        link::combinedDriverFactory(
+            link::localDriverFactory(m_link, options.replyTimeout),
+            link::remoteDriverFactory(remote::makeHaldeLinkFactory(options.service))),
+        {}};
     m_handler = std::make_unique<link::CCommHandler>(m_loop, m_main->handle(), services);
     m_handler->AddReceiver(m_receiver->id());
     m_link.setConfiguredDevices(options.devices);
@@ -105,9 +112,12 @@ std::vector<link::LinkEvent> Session::takeEvents() {
 }
 
 int Session::open() {
-    const std::string target =
-        m_options.device.empty() ? std::to_string(m_options.port) : m_options.device;
-    m_handler->Connect(1, target);
+    if (!m_options.remoteAddress.empty()) {
+        m_handler->Connect(0, m_options.remoteAddress);
+    } else {
+        m_handler->Connect(
+            1, m_options.device.empty() ? std::to_string(m_options.port) : m_options.device);
+    }
     link::LinkEvent event{};
     if (!waitForEvent({link::LinkEvent::Connected, link::LinkEvent::ConnectionFailed}, 60s,
                       event) ||

@@ -16,6 +16,7 @@
 #include "link/FbusLink.h"
 #include "link/PortNames.h"
 #include "records/DataClass.h"
+#include "remote/HaldeEndpoint.h"
 
 namespace orvento::cli {
 
@@ -32,6 +33,8 @@ struct LinkOptions {
     bool stay = false;               // leave the unit in commissioning mode at exit
     bool yes = false;                // answer the measurement-mode question with yes
     link::ConfiguredDevice devices;  // devices the settings give port numbers
+    std::string remoteAddress;       // a unit's address at the Halde service: a remote link
+    remote::HaldeEndpoint service;   // where the Halde service listens
 };
 
 // One connection to the unit the way the desktop program makes it: a message loop, a handler with

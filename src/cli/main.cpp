@@ -12,6 +12,7 @@
 #include "cli/LinkCommands.h"
 #include "cli/RecordCommands.h"
 #include "cli/RecordFields.h"
+#include "cli/RemoteCommands.h"
 #include "core/Hex.h"
 #include "link/PortNames.h"
 
@@ -57,6 +58,9 @@ int main(int argc, char** argv) {
     cli::LinkOptions link;
     link.port = settings.port;
     link.devices = settings.devices;
+    link.service.address = settings.haldeService;
+    link.service.token = settings.haldeToken;
+    std::string remoteName;
     bool json = false;
     auto* device =
         app.add_option("--device", link.device, "Serial device of the unit")->type_name("PATH");
@@ -75,8 +79,26 @@ int main(int argc, char** argv) {
     app.add_flag("--yes", link.yes,
                  "Enter commissioning mode even when that stops the unit's measurements");
     app.add_flag("--json", json, "Print the command's result as one JSON document");
+    auto* remoteNameOption =
+        app.add_option("--remote", remoteName,
+                       "Reach the unit through the Halde service by its name (see 'units')")
+            ->type_name("NAME")
+            ->excludes(device);
+    app.add_option("--remote-address", link.remoteAddress,
+                   "Reach the unit through the Halde service by its address")
+        ->type_name("ADDRESS")
+        ->excludes(device)
+        ->excludes(remoteNameOption);
+    app.add_option("--service", link.service.address,
+                   "Where the Halde service listens (default: from the settings)")
+        ->type_name("HOST:PORT");
+    app.add_option("--token", link.service.token, "Token the Halde service asks for");
+    app.add_option("--tls-ca", link.service.rootCertificateFile,
+                   "Talk to the Halde service over TLS, trusting the certificates in FILE")
+        ->type_name("FILE");
 
     auto* identify = app.add_subcommand("identify", "Print the unit's identification text");
+    auto* units = app.add_subcommand("units", "List the units the Halde service serves");
 
     std::vector<std::string> words;
     auto* send = app.add_subcommand(
@@ -131,7 +153,11 @@ int main(int argc, char** argv) {
     std::ostream& err = json ? static_cast<std::ostream&>(messages) : std::cerr;
     const cli::CommandIo io{out, err, std::cerr, json};
     int code = cli::kExitUsage;
-    if (identify->parsed()) {
+    if (!remoteName.empty() && !units->parsed() && !cli::resolveRemoteName(link, remoteName, io)) {
+        code = cli::kExitFailed;
+    } else if (units->parsed()) {
+        code = cli::runUnits(link, io);
+    } else if (identify->parsed()) {
         code = cli::runIdentify(link, io);
     } else if (mode->parsed()) {
         code = cli::runMode(link, modeAction, io);

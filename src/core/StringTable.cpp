@@ -20,6 +20,9 @@ constexpr std::array kBuiltIn = {
             "Problems encountered when sending data to the target\ndevice.\n\nTry again and if the "
             "problem persists, try to disconnect\nand reconnect to the target device."},
     BuiltIn{strings::kDeviceNotConnected, "The device is not connected."},
+    BuiltIn{strings::kBrowserUnavailable,
+            "Cannot open Network Browser.\n\nCheck that the Ardane Halde Communication Service has "
+            "been\ninstalled and is working properly."},
     BuiltIn{strings::kMeasurementModeQuestion,
             "The target device is in the measurement mode.\n\nEntering the commissioning mode "
             "stops all measurements.\nDo you want to continue?"},

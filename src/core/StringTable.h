@@ -12,6 +12,7 @@ inline constexpr std::uint32_t kTraceWindowCaption = 61228;
 inline constexpr std::uint32_t kReadFailed = 61235;
 inline constexpr std::uint32_t kWriteFailed = 61236;
 inline constexpr std::uint32_t kDeviceNotConnected = 61239;
+inline constexpr std::uint32_t kBrowserUnavailable = 61268;
 inline constexpr std::uint32_t kMeasurementModeQuestion = 61269;
 }  // namespace strings
 
