@@ -1,5 +1,5 @@
 // The service's table that rebuilds unit messages from requests, checked both ways against the
-// remote driver's translation and against the simulated unit's items.
+// remote driver's own translation and against the simulated unit's items.
 
 #include <gtest/gtest.h>
 
@@ -10,61 +10,23 @@
 #include "ItemCatalogue.h"
 #include "RequestMapping.h"
 #include "core/Hex.h"
+#include "link/HaldeTranslation.h"
 
 namespace orvento::halde {
 namespace {
 
-// The remote driver's two operation tables, as the driver's side knows them: record operation to
-// service value, the parameter table for type 0x84, the monitoring table for every other type.
-struct Pair {
-    std::uint8_t record;
-    std::uint8_t service;
-};
-// clang-format off
-constexpr std::array<Pair, 16> kParameterTable = {{
-    {0x12, 0x01}, {0x13, 0x02}, {0x05, 0x53}, {0x06, 0x56}, {0x17, 0x54}, {0x18, 0x57},
-    {0x1B, 0x58}, {0x1C, 0x59}, {0x30, 0x71}, {0x31, 0x72}, {0x32, 0x73}, {0x33, 0x74},
-    {0x34, 0x75}, {0x35, 0x76}, {0x36, 0x77}, {0x37, 0x78},
-}};
-constexpr std::array<Pair, 14> kMonitoringTable = {{
-    {0x14, 0x63}, {0x15, 0x64}, {0x12, 0x66}, {0x13, 0x67}, {0x03, 0x47}, {0x04, 0x41},
-    {0x21, 0x03}, {0x22, 0x04}, {0x23, 0x65}, {0x24, 0x69}, {0x32, 0x80}, {0x33, 0x81},
-    {0x30, 0x82}, {0x31, 0x83},
-}};
-// clang-format on
-
-std::span<const Pair> driverTable(std::uint8_t type) {
-    if (type == 0x84) return kParameterTable;
-    return kMonitoringTable;
-}
-
+// The remote driver's side of the layout: its translation tables and how it builds a request and
+// takes a reply apart.
 std::uint8_t driverForward(std::uint8_t type, std::uint8_t operation) {
-    for (const Pair& p : driverTable(type))
-        if (p.record == operation) return p.service;
-    return operation;
+    return link::translateForward(type, operation);
 }
 
-std::uint8_t driverBackward(std::uint8_t type, std::uint8_t service) {
-    for (const Pair& p : driverTable(type))
-        if (p.service == service) return p.record;
-    return service;
-}
-
-// What the driver sends for a record: "S", the operation translated, the data.
 Bytes driverRequest(const Bytes& record) {
-    Bytes out{0x53, driverForward(record[0], record[2])};
-    out.insert(out.end(), record.begin() + 3, record.end());
-    return out;
+    return link::haldeRequest(record);
 }
 
-// What the driver hands back for a reply to record: type and object of the record, the reply's
-// operation translated back, the reply's data.
 Bytes driverRecord(const Bytes& record, const Bytes& reply) {
-    Bytes out{record[0], record[1]};
-    if (reply.size() < 2) return out;
-    out.push_back(driverBackward(record[0], reply[1]));
-    out.insert(out.end(), reply.begin() + 2, reply.end());
-    return out;
+    return link::haldeRecord(record, reply);
 }
 
 Bytes hex(std::string_view text) {
@@ -81,17 +43,19 @@ TEST(HaldeMappingTest, TheTableHoldsEveryPairOfBothTranslationTablesOnce) {
         EXPECT_EQ(driverForward(row.type, row.operation), row.service);
         EXPECT_EQ(serviceOperation(row.type, row.operation), row.service);
     }
-    EXPECT_EQ(seen.size(), kParameterTable.size() + kMonitoringTable.size());
-    for (const Pair& p : kParameterTable) {
+    const auto parameter = link::operationTable(true);
+    const auto monitoring = link::operationTable(false);
+    EXPECT_EQ(seen.size(), parameter.size() + monitoring.size());
+    for (const link::OperationPair& p : parameter) {
         EXPECT_TRUE(seen.contains({0x84, p.record}));
     }
-    for (const Pair& p : kMonitoringTable) {
+    for (const link::OperationPair& p : monitoring) {
         EXPECT_TRUE(seen.contains({0x83, p.record}));
     }
 
     // The service value alone tells the table: the two tables share no service value.
-    for (const Pair& a : kParameterTable) {
-        for (const Pair& b : kMonitoringTable) {
+    for (const link::OperationPair& a : parameter) {
+        for (const link::OperationPair& b : monitoring) {
             EXPECT_NE(a.service, b.service);
         }
     }
