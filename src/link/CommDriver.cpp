@@ -34,6 +34,35 @@ bool DriverEvents::take(Event event) {
     return was;
 }
 
+void CCommDriver::serveUntilStopped(const std::string& tracePrefix) {
+    const RecordExchange exchangeRecord = [this](const core::LmuMessage& r) { return exchange(r); };
+    bool inCommissioning = false;
+    for (bool stop = false; !stop;) {
+        switch (m_events.wait()) {
+            case DriverEvents::Stop:
+                stop = true;
+                break;
+            case DriverEvents::Commissioning:
+                inCommissioning =
+                    enterCommissioningMode(exchangeRecord, handler().prompt(), handler().strings());
+                trace(tracePrefix +
+                      (inCommissioning ? "Ok." : "Can not go into commissioning mode."));
+                report(inCommissioning ? DriverEvent::CommissioningEntered
+                                       : DriverEvent::CommissioningRefused);
+                break;
+            case DriverEvents::Send:
+                drain(stop);
+                break;
+        }
+    }
+    // A unit left in commissioning mode measures nothing: the user must learn when leaving fails.
+    if (inCommissioning && !stayInCommissioningOnStop() &&
+        !leaveCommissioningMode(exchangeRecord)) {
+        trace(tracePrefix + "Failed to disconnect from commissioning mode.");
+        report(DriverEvent::LeaveFailed);
+    }
+}
+
 void CCommDriver::attachHandler(CCommHandler& handler) {
     m_handler = &handler;
     m_handlerWindow = handler.handle();

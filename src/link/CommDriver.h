@@ -61,6 +61,18 @@ public:
     core::LResult onMessage(core::Message& msg) override;
 
 protected:
+    // The worker's life once its link is open: commissioning requests and sends until stop, then
+    // out of commissioning mode when it was entered (and the driver is not told to stay). Trace
+    // texts of the commissioning steps start with tracePrefix.
+    void serveUntilStopped(const std::string& tracePrefix);
+    // One record to the unit, its reply back (nothing when none came).
+    virtual std::unique_ptr<core::LmuMessage> exchange(const core::LmuMessage& record) {
+        (void)record;
+        return nullptr;
+    }
+    // Sends the queued records; sets stopRequested when a stop arrived meanwhile.
+    virtual void drain(bool& stopRequested) { (void)stopRequested; }
+
     // Remembers the handler that InitSystem gave; reports and traces go to its window while it
     // exists.
     void attachHandler(CCommHandler& handler);

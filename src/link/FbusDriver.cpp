@@ -79,31 +79,7 @@ void CFbusDriver::FbusThreadFunction() {
     report(opened ? DriverEvent::Opened : DriverEvent::Failed);
     if (!opened) return;
 
-    const RecordExchange exchangeRecord = [this](const core::LmuMessage& r) { return exchange(r); };
-    bool inCommissioning = false;
-    for (bool stop = false; !stop;) {
-        switch (m_events.wait()) {
-            case DriverEvents::Stop:
-                stop = true;
-                break;
-            case DriverEvents::Commissioning:
-                inCommissioning =
-                    enterCommissioningMode(exchangeRecord, handler().prompt(), handler().strings());
-                trace(std::string(kThreadPrefix) +
-                      (inCommissioning ? "Ok." : "Can not go into commissioning mode."));
-                report(inCommissioning ? DriverEvent::CommissioningEntered
-                                       : DriverEvent::CommissioningRefused);
-                break;
-            case DriverEvents::Send:
-                drain(stop);
-                break;
-        }
-    }
-    if (inCommissioning && !stayInCommissioningOnStop() &&
-        !leaveCommissioningMode(exchangeRecord)) {
-        trace(std::string(kThreadPrefix) + "Failed to disconnect from commissioning mode.");
-        report(DriverEvent::LeaveFailed);
-    }
+    serveUntilStopped(kThreadPrefix);
 }
 
 void CFbusDriver::drain(bool& stopRequested) {

@@ -33,8 +33,8 @@ public:
 
 private:
     void FbusThreadFunction();
-    void drain(bool& stopRequested);
-    std::unique_ptr<core::LmuMessage> exchange(const core::LmuMessage& record);
+    void drain(bool& stopRequested) override;
+    std::unique_ptr<core::LmuMessage> exchange(const core::LmuMessage& record) override;
 
     FbusLink& m_link;
     int m_replyTimeout = kReplyTimeout;

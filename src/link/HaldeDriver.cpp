@@ -95,32 +95,7 @@ void CHaldeDriver::InitSystem(CCommHandler& handler, const std::string& target) 
 void CHaldeDriver::HaldeThreadFunction() {
     if (!openLink(trimmed(m_target))) return;
 
-    const RecordExchange exchangeRecord = [this](const core::LmuMessage& r) { return exchange(r); };
-    bool inCommissioning = false;
-    for (bool stop = false; !stop;) {
-        switch (m_events.wait()) {
-            case DriverEvents::Stop:
-                stop = true;
-                break;
-            case DriverEvents::Commissioning:
-                inCommissioning =
-                    enterCommissioningMode(exchangeRecord, handler().prompt(), handler().strings());
-                trace(std::string(kThreadPrefix) +
-                      (inCommissioning ? "Ok." : "Can not go into commissioning mode."));
-                report(inCommissioning ? DriverEvent::CommissioningEntered
-                                       : DriverEvent::CommissioningRefused);
-                break;
-            case DriverEvents::Send:
-                drain(stop);
-                break;
-        }
-    }
-    // A unit left in commissioning mode measures nothing: the user must learn when leaving fails.
-    if (inCommissioning && !stayInCommissioningOnStop() &&
-        !leaveCommissioningMode(exchangeRecord)) {
-        trace(std::string(kThreadPrefix) + "Failed to disconnect from commissioning mode.");
-        report(DriverEvent::LeaveFailed);
-    }
+    serveUntilStopped(kThreadPrefix);
     releaseLink(true);
 }
 

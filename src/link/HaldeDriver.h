@@ -34,9 +34,9 @@ public:
 private:
     void HaldeThreadFunction();
     bool openLink(const std::string& target);
-    void drain(bool& stopRequested);
+    void drain(bool& stopRequested) override;
     // One request for record; the record handed back, or nothing when the request failed.
-    std::unique_ptr<core::LmuMessage> exchange(const core::LmuMessage& record);
+    std::unique_ptr<core::LmuMessage> exchange(const core::LmuMessage& record) override;
     // The description of hr, asking the link for the service's reason while it exists.
     std::string describe(HResult hr);
     void releaseLink(bool close);
