@@ -64,6 +64,10 @@ protected:
     ReceiverWindow receiver{loop};
     test::ScriptedPrompt prompt{core::PromptAnswer::Yes};
     core::StringTable strings;
+    // What the link's trace told; declared before the link, which traces from its reader thread
+    // until it is destroyed.
+    std::mutex mutex;
+    bool handshakeRepeated = false;
     FbusLink link;
     std::unique_ptr<CCommHandler> handler;
 };
@@ -95,8 +99,6 @@ TEST_F(FbusDriverSimTest, AUnitRestartDuringASessionKeepsTheLinkWorking) {
     ASSERT_TRUE(waitEvent(LinkEvent::Connected)) << handler->lastDriverError();
     EXPECT_EQ(exchange({0x84, 0x09, 0x17, 0x01, 0x00, 0x30, 0x05}).substr(0, 20),
               "84 09 18 01 00 30 05");
-    std::mutex mutex;
-    bool handshakeRepeated = false;
     link.setTrace([&](std::string_view line) {
         std::lock_guard lock(mutex);
         if (line.find("handshaking again") != std::string_view::npos) handshakeRepeated = true;
