@@ -55,17 +55,17 @@ bool finishBatch(Session& session, Subscriber& subscriber) {
     return typeRead || (subscriber.notified && subscriber.ok);
 }
 
-void printFields(const CommandIo& io, const RecordSpec& spec, const records::CDataClass& record,
-                 const std::vector<const FieldSpec*>& fields, const char* key) {
+void printFields(const CommandIo& io, const RecordTable& table, const records::CDataClass& record,
+                 const std::vector<const FieldEntry*>& fields, const char* key) {
     if (io.json) {
         nlohmann::ordered_json values = nlohmann::ordered_json::object();
-        for (const FieldSpec* f : fields)
+        for (const FieldEntry* f : fields)
             values[f->name] = f->get(record);
-        io.out << nlohmann::ordered_json{{"ok", true}, {"record", spec.name}, {key, values}}
+        io.out << nlohmann::ordered_json{{"ok", true}, {"record", table.name}, {key, values}}
                << '\n';
         return;
     }
-    for (const FieldSpec* f : fields) {
+    for (const FieldEntry* f : fields) {
         io.out << f->name << " = " << valueText(f->get(record));
         if (!f->unit.empty()) io.out << ' ' << f->unit;
         io.out << '\n';
@@ -73,22 +73,22 @@ void printFields(const CommandIo& io, const RecordSpec& spec, const records::CDa
 }
 
 struct Assignment {
-    const FieldSpec* field;
+    const FieldEntry* field;
     std::string value;
 };
 
 // Splits and checks FIELD=VALUE words against a record with its defaults.
-bool parseAssignments(const RecordSpec& spec, const std::vector<std::string>& words,
+bool parseAssignments(const RecordTable& table, const std::vector<std::string>& words,
                       std::vector<Assignment>& out, std::ostream& err) {
     core::RealTimeLoop loop;
-    const auto scratch = spec.make({loop, {}, nullptr, {}});
+    const auto scratch = table.make({loop, {}, nullptr, {}});
     for (const auto& word : words) {
         const auto eq = word.find('=');
-        const FieldSpec* field = spec.field(word.substr(0, eq));
+        const FieldEntry* field = table.field(word.substr(0, eq));
         if (eq == std::string::npos || field == nullptr) {
             err << "orvento-cli: write: '" << word << "' is not FIELD=VALUE with a field of "
-                << spec.name << "; its fields are:";
-            for (const auto& f : spec.fields)
+                << table.name << "; its fields are:";
+            for (const auto& f : table.fields)
                 if (f.set) err << ' ' << f.name;
             err << '\n';
             return false;
@@ -120,10 +120,10 @@ std::string hexOf(const core::LmuMessage& m) {
     return core::toHex(std::span(m.data(), static_cast<std::size_t>(m.length())));
 }
 
-int dryRun(const RecordSpec& spec, const std::vector<Assignment>& assignments,
+int dryRun(const RecordTable& table, const std::vector<Assignment>& assignments,
            const CommandIo& io) {
     core::RealTimeLoop loop;
-    const auto record = spec.make({loop, {}, nullptr, {}});
+    const auto record = table.make({loop, {}, nullptr, {}});
     applyAssignments(*record, assignments);
     using R = records::CDataClass;
     std::vector<std::string> requests{hexOf(*R::transactionRequest(record->objectId(), 1))};
@@ -133,7 +133,7 @@ int dryRun(const RecordSpec& spec, const std::vector<Assignment>& assignments,
     requests.push_back(hexOf(*R::transactionRequest(record->objectId(), 0)));
     if (io.json) {
         io.out << nlohmann::ordered_json{{"ok", true},
-                                         {"record", spec.name},
+                                         {"record", table.name},
                                          {"requests", requests}}
                << '\n';
     } else {
@@ -145,65 +145,66 @@ int dryRun(const RecordSpec& spec, const std::vector<Assignment>& assignments,
 
 // The items to read: the record's own read list, then any item of a field that list leaves out
 // (the GPS self-survey time), so that every field shown is the unit's.
-std::vector<std::uint16_t> itemsToRead(const RecordSpec& spec, const records::CDataClass& record) {
+std::vector<std::uint16_t> itemsToRead(const RecordTable& table,
+                                       const records::CDataClass& record) {
     std::vector<std::uint16_t> items = record.readList();
-    for (const auto& f : spec.fields)
+    for (const auto& f : table.fields)
         for (std::uint16_t item : f.items)
             if (std::find(items.begin(), items.end(), item) == items.end()) items.push_back(item);
     return items;
 }
 
-const RecordSpec* recordOrUsage(const std::string& name, std::ostream& err) {
-    const RecordSpec* spec = findRecord(name);
-    if (spec == nullptr) err << "orvento-cli: there is no record '" << name << "'\n";
-    return spec;
+const RecordTable* recordOrUsage(const std::string& name, std::ostream& err) {
+    const RecordTable* table = findRecord(name);
+    if (table == nullptr) err << "orvento-cli: there is no record '" << name << "'\n";
+    return table;
 }
 
 }  // namespace
 
 int runRead(const LinkOptions& options, const std::string& name, const CommandIo& io) {
-    const RecordSpec* spec = recordOrUsage(name, io.err);
-    if (spec == nullptr) return kExitUsage;
+    const RecordTable* table = recordOrUsage(name, io.err);
+    if (table == nullptr) return kExitUsage;
     return withSession(options, io, [&](Session& session) {
-        const auto record = spec->make(session.recordContext());
+        const auto record = table->make(session.recordContext());
         Subscriber subscriber(session.loop());
         record->Subscribe(subscriber.id());
         record->Register();
-        if (!record->Read(itemsToRead(*spec, *record)) || !finishBatch(session, subscriber)) {
+        if (!record->Read(itemsToRead(*table, *record)) || !finishBatch(session, subscriber)) {
             io.err << "orvento-cli: "
                    << oneLine(core::StringTable().text(core::strings::kReadFailed)) << '\n';
             return static_cast<int>(kExitFailed);
         }
-        std::vector<const FieldSpec*> fields;
-        for (const auto& f : spec->fields)
+        std::vector<const FieldEntry*> fields;
+        for (const auto& f : table->fields)
             fields.push_back(&f);
-        printFields(io, *spec, *record, fields, "fields");
+        printFields(io, *table, *record, fields, "fields");
         return static_cast<int>(kExitOk);
     });
 }
 
 int runWrite(const LinkOptions& options, const std::string& name,
              const std::vector<std::string>& words, bool dry, const CommandIo& io) {
-    const RecordSpec* spec = recordOrUsage(name, io.err);
-    if (spec == nullptr) return kExitUsage;
-    if (!spec->writable()) {
-        io.err << "orvento-cli: the " << spec->name << " record cannot be written\n";
+    const RecordTable* table = recordOrUsage(name, io.err);
+    if (table == nullptr) return kExitUsage;
+    if (!table->writable()) {
+        io.err << "orvento-cli: the " << table->name << " record cannot be written\n";
         return kExitUsage;
     }
     std::vector<Assignment> assignments;
-    if (!parseAssignments(*spec, words, assignments, io.err)) return kExitUsage;
-    if (dry) return dryRun(*spec, assignments, io);
+    if (!parseAssignments(*table, words, assignments, io.err)) return kExitUsage;
+    if (dry) return dryRun(*table, assignments, io);
 
     LinkOptions effective = options;
     effective.commissioning = true;  // the unit takes parameters only in commissioning mode
     return withSession(effective, io, [&](Session& session) {
-        const auto record = spec->make(session.recordContext());
+        const auto record = table->make(session.recordContext());
         Subscriber subscriber(session.loop());
         record->Subscribe(subscriber.id());
         record->Register();
         // Read first: a field shares its item with others, which must keep the unit's values.
         const core::StringTable strings;
-        if (!record->Read(itemsToRead(*spec, *record)) || !finishBatch(session, subscriber)) {
+        if (!record->Read(itemsToRead(*table, *record)) || !finishBatch(session, subscriber)) {
             io.err << "orvento-cli: " << oneLine(strings.text(core::strings::kReadFailed)) << '\n';
             return static_cast<int>(kExitFailed);
         }
@@ -214,17 +215,17 @@ int runWrite(const LinkOptions& options, const std::string& name,
             io.err << "orvento-cli: " << oneLine(strings.text(core::strings::kWriteFailed)) << '\n';
             return static_cast<int>(kExitFailed);
         }
-        std::vector<const FieldSpec*> fields;
+        std::vector<const FieldEntry*> fields;
         for (const auto& a : assignments)
             fields.push_back(a.field);
-        printFields(io, *spec, *record, fields, "written");
+        printFields(io, *table, *record, fields, "written");
         return static_cast<int>(kExitOk);
     });
 }
 
 std::string recordsHelp() {
     std::string text;
-    for (const auto& r : recordSpecs()) {
+    for (const auto& r : recordTables()) {
         text += "  " + r.name + ": " + r.description + "\n   ";
         std::size_t column = 3;
         for (const auto& f : r.fields) {

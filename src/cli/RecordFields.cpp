@@ -30,7 +30,7 @@ public:
     Fields& integer(std::string name, std::string unit, Items items,
                     std::function<long(const R&)> get, std::function<void(R&, long)> set = {},
                     long min = 0, long max = 0) {
-        FieldSpec f{std::move(name), std::move(unit), std::move(items), json(get), {}};
+        FieldEntry f{std::move(name), std::move(unit), std::move(items), json(get), {}};
         if (set) {
             f.set = [set, min, max, n = f.name](
                         CDataClass& r, std::string_view text) -> std::optional<std::string> {
@@ -49,7 +49,7 @@ public:
     Fields& number(std::string name, std::string unit, Items items,
                    std::function<double(const R&)> get, std::function<void(R&, double)> set,
                    double min, double max) {
-        FieldSpec f{std::move(name), std::move(unit), std::move(items), json(get), {}};
+        FieldEntry f{std::move(name), std::move(unit), std::move(items), json(get), {}};
         f.set = [set, min, max, n = f.name](CDataClass& r,
                                             std::string_view text) -> std::optional<std::string> {
             std::string error;
@@ -65,7 +65,7 @@ public:
     // A text field of at most maxLength characters (a NUL ends it on the wire, so none inside).
     Fields& text(std::string name, Items items, std::function<std::string(const R&)> get,
                  std::function<void(R&, std::string)> set = {}, std::size_t maxLength = 0) {
-        FieldSpec f{std::move(name), "", std::move(items), json(get), {}};
+        FieldEntry f{std::move(name), "", std::move(items), json(get), {}};
         if (set) {
             f.set = [set, maxLength, n = f.name](
                         CDataClass& r, std::string_view value) -> std::optional<std::string> {
@@ -80,7 +80,7 @@ public:
         return *this;
     }
 
-    std::vector<FieldSpec> take() { return std::move(m_fields); }
+    std::vector<FieldEntry> take() { return std::move(m_fields); }
 
 private:
     template <class Get>
@@ -90,7 +90,7 @@ private:
         };
     }
 
-    std::vector<FieldSpec> m_fields;
+    std::vector<FieldEntry> m_fields;
 };
 
 template <class R>
@@ -98,7 +98,7 @@ std::function<std::unique_ptr<CDataClass>(const records::RecordContext&)> maker(
     return [](const records::RecordContext& c) { return std::make_unique<R>(c); };
 }
 
-RecordSpec typeRecord() {
+RecordTable typeRecord() {
     using R = records::CLMUType;
     return {"type", "the unit's software type and version (read only)", maker<R>(),
             Fields<R>()
@@ -108,7 +108,7 @@ RecordSpec typeRecord() {
                 .take()};
 }
 
-RecordSpec versionRecord() {
+RecordTable versionRecord() {
     using R = records::CVersionData;
     return {
         "version", "version texts and serial number (read only)", maker<R>(),
@@ -123,7 +123,7 @@ RecordSpec versionRecord() {
             .take()};
 }
 
-RecordSpec systemRecord() {
+RecordTable systemRecord() {
     using R = records::CSystemData;
     Fields<R> f;
     f.integer(
@@ -153,7 +153,7 @@ RecordSpec systemRecord() {
     return {"system", "system parameters", maker<R>(), f.take()};
 }
 
-RecordSpec userRecord() {
+RecordTable userRecord() {
     using R = records::CUserData;
     return {"user", "installer's information", maker<R>(),
             Fields<R>()
@@ -178,7 +178,7 @@ RecordSpec userRecord() {
                 .take()};
 }
 
-RecordSpec gpsRecord() {
+RecordTable gpsRecord() {
     using R = records::CGPSData;
     Fields<R> f;
     for (std::size_t n = 0; n < R::kSetupStrings; ++n) {
@@ -212,7 +212,7 @@ RecordSpec gpsRecord() {
     return {"gps", "GPS set-up and reference position", maker<R>(), f.take()};
 }
 
-RecordSpec gsmRecord() {
+RecordTable gsmRecord() {
     using R = records::CGSMData;
     return {"gsm", "GSM band: 0 900/1800 MHz, 1 850/1900 MHz", maker<R>(),
             Fields<R>()
@@ -222,7 +222,7 @@ RecordSpec gsmRecord() {
                 .take()};
 }
 
-RecordSpec rfRecord() {
+RecordTable rfRecord() {
     using R = records::CRFData;
     return {"rf", "delays of the time calculation", maker<R>(),
             Fields<R>()
@@ -248,7 +248,7 @@ RecordSpec rfRecord() {
                 .take()};
 }
 
-RecordSpec q1Record() {
+RecordTable q1Record() {
     using R = records::CQ1Data;
     return {"q1", "Q1 bus settings", maker<R>(),
             Fields<R>()
@@ -261,7 +261,7 @@ RecordSpec q1Record() {
                 .take()};
 }
 
-RecordSpec rtdRecord() {
+RecordTable rtdRecord() {
     using R = records::CRTDCompensationData;
     Fields<R> f;
     f.integer(
@@ -280,7 +280,7 @@ RecordSpec rtdRecord() {
     return {"rtd", "RTD compensation of neighbours N1-N15", maker<R>(), f.take()};
 }
 
-RecordSpec clockRecord() {
+RecordTable clockRecord() {
     using R = records::CClockTimingData;
     const std::vector<std::uint16_t> timing = {R::kAlarmTimes, R::kClockDisable};
     return {
@@ -302,27 +302,27 @@ RecordSpec clockRecord() {
 
 }  // namespace
 
-bool RecordSpec::writable() const {
+bool RecordTable::writable() const {
     for (const auto& f : fields)
         if (f.set) return true;
     return false;
 }
 
-const FieldSpec* RecordSpec::field(std::string_view wanted) const {
+const FieldEntry* RecordTable::field(std::string_view wanted) const {
     for (const auto& f : fields)
         if (f.name == wanted) return &f;
     return nullptr;
 }
 
-const std::vector<RecordSpec>& recordSpecs() {
-    static const std::vector<RecordSpec> specs = {
+const std::vector<RecordTable>& recordTables() {
+    static const std::vector<RecordTable> tables = {
         typeRecord(), versionRecord(), systemRecord(), userRecord(), gpsRecord(),
         gsmRecord(),  rfRecord(),      q1Record(),     rtdRecord(),  clockRecord()};
-    return specs;
+    return tables;
 }
 
-const RecordSpec* findRecord(std::string_view name) {
-    for (const auto& r : recordSpecs())
+const RecordTable* findRecord(std::string_view name) {
+    for (const auto& r : recordTables())
         if (r.name == name) return &r;
     return nullptr;
 }

@@ -15,7 +15,7 @@ namespace orvento::cli {
 
 // One field of a record as the command line shows and takes it: its name and unit, the items that
 // carry it, how to read it, and how to check and store a value typed for it.
-struct FieldSpec {
+struct FieldEntry {
     std::string name;
     std::string unit;  // "ns", "cm", "degrees", "s" or empty
     std::vector<std::uint16_t> items;
@@ -25,19 +25,19 @@ struct FieldSpec {
     std::function<std::optional<std::string>(records::CDataClass&, std::string_view)> set;
 };
 
-struct RecordSpec {
+struct RecordTable {
     std::string name;
     std::string description;
     std::function<std::unique_ptr<records::CDataClass>(const records::RecordContext&)> make;
-    std::vector<FieldSpec> fields;
+    std::vector<FieldEntry> fields;
 
     bool writable() const;
-    const FieldSpec* field(std::string_view name) const;
+    const FieldEntry* field(std::string_view name) const;
 };
 
 // Every record the command line knows, in the order of `read --help`.
-const std::vector<RecordSpec>& recordSpecs();
-const RecordSpec* findRecord(std::string_view name);
+const std::vector<RecordTable>& recordTables();
+const RecordTable* findRecord(std::string_view name);
 
 // A value as one line of text: numbers as they are, texts quoted only when empty.
 std::string valueText(const nlohmann::ordered_json& value);

@@ -116,7 +116,7 @@ int main(int argc, char** argv) {
         ->check(CLI::IsMember({"enter", "leave"}));
 
     std::vector<std::string> recordNames;
-    for (const auto& r : cli::recordSpecs())
+    for (const auto& r : cli::recordTables())
         recordNames.push_back(r.name);
     std::string recordName;
     auto* read = app.add_subcommand("read", "Read a record and print its fields");
