@@ -201,13 +201,13 @@ TEST(HaldeMappingTest, AnswersGoBackAsRepliesTheDriverUnderstands) {
 // The item table agrees with the simulated unit: every item it holds is found on an object that
 // holds the same value, and no item of the table is unknown to it.
 TEST(HaldeMappingTest, ItemsAreOnTheObjectsTheUnitKeepsThemOn) {
-    for (const sim::ItemSpec& spec : sim::itemCatalogue()) {
-        SCOPED_TRACE(sim::formatKey(spec.key));
-        const auto object = itemObject(spec.key.id);
+    for (const sim::ItemRow& item : sim::itemCatalogue()) {
+        SCOPED_TRACE(sim::formatKey(item.key));
+        const auto object = itemObject(item.key.id);
         ASSERT_TRUE(object.has_value());
-        const sim::ItemSpec* held = sim::findItem({*object, spec.key.id});
+        const sim::ItemRow* held = sim::findItem({*object, item.key.id});
         ASSERT_NE(held, nullptr);
-        EXPECT_EQ(sim::storageKey(*held), sim::storageKey(spec));
+        EXPECT_EQ(sim::storageKey(*held), sim::storageKey(item));
     }
     for (int id = 0; id <= 0xFFFF; ++id) {
         const auto item = static_cast<std::uint16_t>(id);

@@ -139,8 +139,8 @@ TEST(ItemCatalogueTest, EveryItemOfAFreshUnitAnswersItsRead) {
         EXPECT_EQ(core::toHex(reply.answers[0]), core::toHex(expected)) << formatKey(c.key);
     }
     // The table above and the catalogue name the same items.
-    for (const ItemSpec& spec : itemCatalogue())
-        EXPECT_TRUE(covered.contains(spec.key)) << formatKey(spec.key) << " has no read case";
+    for (const ItemRow& row : itemCatalogue())
+        EXPECT_TRUE(covered.contains(row.key)) << formatKey(row.key) << " has no read case";
     EXPECT_EQ(covered.size(), itemCatalogue().size());
 }
 
@@ -436,12 +436,12 @@ TEST(ItemCatalogueTest, CatalogueIsOrderedAndAliasesPointToStoredItems) {
     const auto catalogue = itemCatalogue();
     for (std::size_t i = 1; i < catalogue.size(); ++i)
         EXPECT_LT(catalogue[i - 1].key, catalogue[i].key) << formatKey(catalogue[i].key);
-    for (const ItemSpec& spec : catalogue) {
-        EXPECT_EQ(findItem(spec.key), &spec);
-        if (spec.sameAs == kNoAlias) continue;
-        const ItemSpec* target = findItem(spec.sameAs);
-        ASSERT_NE(target, nullptr) << formatKey(spec.key);
-        EXPECT_EQ(target->sameAs, kNoAlias) << formatKey(spec.key);
+    for (const ItemRow& row : catalogue) {
+        EXPECT_EQ(findItem(row.key), &row);
+        if (row.sameAs == kNoAlias) continue;
+        const ItemRow* target = findItem(row.sameAs);
+        ASSERT_NE(target, nullptr) << formatKey(row.key);
+        EXPECT_EQ(target->sameAs, kNoAlias) << formatKey(row.key);
     }
 }
 

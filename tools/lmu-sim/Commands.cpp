@@ -99,8 +99,8 @@ std::string hexByte(std::uint8_t b) {
 // The whole unit on one line: mode, transaction, link state and every item's stored bytes.
 CommandResult dump(const Words&, Context& c) {
     nlohmann::json items = nlohmann::json::object();
-    for (const ItemSpec& spec : itemCatalogue())
-        items[formatKey(spec.key)] = core::toHex(*c.model.stored(spec.key));
+    for (const ItemRow& row : itemCatalogue())
+        items[formatKey(row.key)] = core::toHex(*c.model.stored(row.key));
     const nlohmann::json state = {
         {"mode", hexByte(c.model.mode())},
         {"powerUpMode", hexByte(c.model.powerUpMode())},

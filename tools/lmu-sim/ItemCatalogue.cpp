@@ -31,214 +31,213 @@ constexpr std::string_view kNeighbourList =
 // Ordered by object, then item.
 constexpr std::array kCatalogue = {
     // Object 0: the serial number, as the constellation log asks for it.
-    ItemSpec{.key = {0x00, 0x4006},
-             .name = "serial number",
-             .access = ReadOnly,
-             .check = Text,
-             .length = 32,
-             .sameAs = {0x09, 0x4006}},
+    ItemRow{.key = {0x00, 0x4006},
+            .name = "serial number",
+            .access = ReadOnly,
+            .check = Text,
+            .length = 32,
+            .sameAs = {0x09, 0x4006}},
 
     // Object 4: GPS set-up and reference position.
-    ItemSpec{.key = {0x04, 0x2003},
-             .name = "reference position",
-             .check = Position,
-             .answer = Answer::Leading,
-             .answerLength = 14,
-             .initial = "00000000 00000000 00000000 0000 0001"},
-    ItemSpec{.key = {0x04, 0x200C},
-             .name = "GPS setup string 1",
-             .check = Text,
-             .length = 81,
-             .initial = "t:"},
-    ItemSpec{.key = {0x04, 0x200D},
-             .name = "GPS setup string 2",
-             .check = Text,
-             .length = 81,
-             .initial = "t:"},
-    ItemSpec{.key = {0x04, 0x200E},
-             .name = "GPS setup string 3",
-             .check = Text,
-             .length = 81,
-             .initial = "t:"},
-    ItemSpec{.key = {0x04, 0x200F},
-             .name = "GPS setup string 4",
-             .check = Text,
-             .length = 81,
-             .initial = "t:"},
-    ItemSpec{.key = {0x04, 0x2010},
-             .name = "GPS setup string 5",
-             .check = Text,
-             .length = 81,
-             .initial = "t:"},
-    ItemSpec{.key = {0x04, 0x2033},
-             .name = "GPS receiver configuration",
-             .access = WriteOnly,
-             .check = ReceiverConfig,
-             .initial = kReceiverConfig},
-    ItemSpec{.key = {0x04, 0x2034}, .name = "GPS receiver mode", .length = 2, .initial = "0000"},
-    ItemSpec{.key = {0x04, 0x2035}, .name = "self-survey time", .length = 2, .initial = "0000"},
+    ItemRow{.key = {0x04, 0x2003},
+            .name = "reference position",
+            .check = Position,
+            .answer = Answer::Leading,
+            .answerLength = 14,
+            .initial = "00000000 00000000 00000000 0000 0001"},
+    ItemRow{.key = {0x04, 0x200C},
+            .name = "GPS setup string 1",
+            .check = Text,
+            .length = 81,
+            .initial = "t:"},
+    ItemRow{.key = {0x04, 0x200D},
+            .name = "GPS setup string 2",
+            .check = Text,
+            .length = 81,
+            .initial = "t:"},
+    ItemRow{.key = {0x04, 0x200E},
+            .name = "GPS setup string 3",
+            .check = Text,
+            .length = 81,
+            .initial = "t:"},
+    ItemRow{.key = {0x04, 0x200F},
+            .name = "GPS setup string 4",
+            .check = Text,
+            .length = 81,
+            .initial = "t:"},
+    ItemRow{.key = {0x04, 0x2010},
+            .name = "GPS setup string 5",
+            .check = Text,
+            .length = 81,
+            .initial = "t:"},
+    ItemRow{.key = {0x04, 0x2033},
+            .name = "GPS receiver configuration",
+            .access = WriteOnly,
+            .check = ReceiverConfig,
+            .initial = kReceiverConfig},
+    ItemRow{.key = {0x04, 0x2034}, .name = "GPS receiver mode", .length = 2, .initial = "0000"},
+    ItemRow{.key = {0x04, 0x2035}, .name = "self-survey time", .length = 2, .initial = "0000"},
 
     // Object 5: GSM band, 0 = 900/1800 MHz, 1 = 850/1900 MHz.
-    ItemSpec{.key = {0x05, 0x2004}, .name = "GSM band", .length = 1, .limit = 1, .initial = "00"},
+    ItemRow{.key = {0x05, 0x2004}, .name = "GSM band", .length = 1, .limit = 1, .initial = "00"},
 
     // Object 6: delays of the time calculation, ns.
-    ItemSpec{.key = {0x06, 0x2001},
-             .name = "VC-TCXO DAC value",
-             .access = ReadOnly,
-             .length = 2,
-             .initial = "8000"},
-    ItemSpec{.key = {0x06, 0x2006},
-             .name = "AT correction",
-             .access = ReadOnly,
-             .length = 2,
-             .initial = "0000"},
-    ItemSpec{.key = {0x06, 0x2007}, .name = "GPS antenna delay", .length = 2, .initial = "0000"},
-    ItemSpec{.key = {0x06, 0x2008}, .name = "frame clock delay", .length = 2, .initial = "0000"},
-    ItemSpec{.key = {0x06, 0x2009},
-             .name = "external frame clock delay",
-             .length = 2,
-             .initial = "0000"},
-    ItemSpec{.key = {0x06, 0x200A},
-             .name = "GSM antenna delay",
-             .check = SignedPair,
-             .answer = Answer::SignedPair,
-             .initial = "0000"},
+    ItemRow{.key = {0x06, 0x2001},
+            .name = "VC-TCXO DAC value",
+            .access = ReadOnly,
+            .length = 2,
+            .initial = "8000"},
+    ItemRow{.key = {0x06, 0x2006},
+            .name = "AT correction",
+            .access = ReadOnly,
+            .length = 2,
+            .initial = "0000"},
+    ItemRow{.key = {0x06, 0x2007}, .name = "GPS antenna delay", .length = 2, .initial = "0000"},
+    ItemRow{.key = {0x06, 0x2008}, .name = "frame clock delay", .length = 2, .initial = "0000"},
+    ItemRow{.key = {0x06, 0x2009},
+            .name = "external frame clock delay",
+            .length = 2,
+            .initial = "0000"},
+    ItemRow{.key = {0x06, 0x200A},
+            .name = "GSM antenna delay",
+            .check = SignedPair,
+            .answer = Answer::SignedPair,
+            .initial = "0000"},
 
     // Object 7: system parameters.
-    ItemSpec{.key = {0x07, 0x2002},
-             .name = "automatic clock output",
-             .length = 1,
-             .limit = 1,
-             .initial = "00"},
-    ItemSpec{.key = {0x07, 0x2005},
-             .name = "frame number offset",
-             .check = Twice,
-             .length = 2,
-             .answer = Answer::Leading,
-             .answerLength = 2,
-             .initial = "0000 0000"},
-    ItemSpec{.key = {0x07, 0x200B},
-             .name = "default neighbour list",
-             .length = 32,
-             .initial = kNeighbourList},
-    ItemSpec{.key = {0x07, 0x202F},
-             .name = "time slot offset",
-             .check = Twice,
-             .length = 1,
-             .limit = 7,
-             .answer = Answer::Leading,
-             .answerLength = 1,
-             .initial = "00 00"},
-    ItemSpec{.key = {0x07, 0x3006}, .name = "alarms", .length = 1, .limit = 2, .initial = "02"},
-    ItemSpec{.key = {0x07, 0x300F}, .name = "BTS type", .length = 1, .initial = "03"},
+    ItemRow{.key = {0x07, 0x2002},
+            .name = "automatic clock output",
+            .length = 1,
+            .limit = 1,
+            .initial = "00"},
+    ItemRow{.key = {0x07, 0x2005},
+            .name = "frame number offset",
+            .check = Twice,
+            .length = 2,
+            .answer = Answer::Leading,
+            .answerLength = 2,
+            .initial = "0000 0000"},
+    ItemRow{.key = {0x07, 0x200B},
+            .name = "default neighbour list",
+            .length = 32,
+            .initial = kNeighbourList},
+    ItemRow{.key = {0x07, 0x202F},
+            .name = "time slot offset",
+            .check = Twice,
+            .length = 1,
+            .limit = 7,
+            .answer = Answer::Leading,
+            .answerLength = 1,
+            .initial = "00 00"},
+    ItemRow{.key = {0x07, 0x3006}, .name = "alarms", .length = 1, .limit = 2, .initial = "02"},
+    ItemRow{.key = {0x07, 0x300F}, .name = "BTS type", .length = 1, .initial = "03"},
 
     // Object 8: what the installer wrote down.
-    ItemSpec{.key = {0x08, 0x4001},
-             .name = "installer name",
-             .check = Text,
-             .length = 29,
-             .initial = "t:"},
-    ItemSpec{.key = {0x08, 0x4002},
-             .name = "installation date",
-             .check = Date,
-             .initial = "t:1900/01/01"},
-    ItemSpec{
+    ItemRow{.key = {0x08, 0x4001},
+            .name = "installer name",
+            .check = Text,
+            .length = 29,
+            .initial = "t:"},
+    ItemRow{.key = {0x08, 0x4002},
+            .name = "installation date",
+            .check = Date,
+            .initial = "t:1900/01/01"},
+    ItemRow{
         .key = {0x08, 0x4003}, .name = "comments", .check = Text, .length = 99, .initial = "t:"},
-    ItemSpec{
-        .key = {0x08, 0x4004}, .name = "actions", .check = Text, .length = 99, .initial = "t:"},
+    ItemRow{.key = {0x08, 0x4004}, .name = "actions", .check = Text, .length = 99, .initial = "t:"},
 
     // Object 9: identity and versions.
-    ItemSpec{.key = {0x09, 0x0001},
-             .name = "software version",
-             .access = ReadOnly,
-             .check = Text,
-             .length = 64,
-             .initial = "t:LMU SW V7 183010 2009-04-21"},
-    ItemSpec{.key = {0x09, 0x0004},
-             .name = "FPGA version",
-             .access = ReadOnly,
-             .check = Text,
-             .length = 64,
-             .initial = "t:FPGA 2.07"},
-    ItemSpec{.key = {0x09, 0x0005},
-             .name = "GPS software version",
-             .access = ReadOnly,
-             .check = Text,
-             .length = 64,
-             .initial = "t:GPS 7.19.02"},
-    ItemSpec{.key = {0x09, 0x0006},
-             .name = "DSP software version",
-             .access = ReadOnly,
-             .check = Text,
-             .length = 64,
-             .initial = "t:DSP 3.1.4"},
-    ItemSpec{.key = {0x09, 0x0010},
-             .name = "hardware version",
-             .access = ReadOnly,
-             .length = 4,
-             .initial = "00 00 00 05"},
-    ItemSpec{.key = {0x09, 0x3005},
-             .name = "LMU type",
-             .access = ReadOnly,
-             .check = Text,
-             .length = 16,
-             .initial = "t:VAZOZ"},
-    ItemSpec{.key = {0x09, 0x4006},
-             .name = "serial number",
-             .access = ReadOnly,
-             .check = Text,
-             .length = 32,
-             .initial = "t:VZ831704562"},
+    ItemRow{.key = {0x09, 0x0001},
+            .name = "software version",
+            .access = ReadOnly,
+            .check = Text,
+            .length = 64,
+            .initial = "t:LMU SW V7 183010 2009-04-21"},
+    ItemRow{.key = {0x09, 0x0004},
+            .name = "FPGA version",
+            .access = ReadOnly,
+            .check = Text,
+            .length = 64,
+            .initial = "t:FPGA 2.07"},
+    ItemRow{.key = {0x09, 0x0005},
+            .name = "GPS software version",
+            .access = ReadOnly,
+            .check = Text,
+            .length = 64,
+            .initial = "t:GPS 7.19.02"},
+    ItemRow{.key = {0x09, 0x0006},
+            .name = "DSP software version",
+            .access = ReadOnly,
+            .check = Text,
+            .length = 64,
+            .initial = "t:DSP 3.1.4"},
+    ItemRow{.key = {0x09, 0x0010},
+            .name = "hardware version",
+            .access = ReadOnly,
+            .length = 4,
+            .initial = "00 00 00 05"},
+    ItemRow{.key = {0x09, 0x3005},
+            .name = "LMU type",
+            .access = ReadOnly,
+            .check = Text,
+            .length = 16,
+            .initial = "t:VAZOZ"},
+    ItemRow{.key = {0x09, 0x4006},
+            .name = "serial number",
+            .access = ReadOnly,
+            .check = Text,
+            .length = 32,
+            .initial = "t:VZ831704562"},
 
     // Object 10: Q1 bus.
-    ItemSpec{.key = {0x0A, 0x3001}, .name = "Q1 speed", .length = 2, .initial = "0007"},
-    ItemSpec{.key = {0x0A, 0x3002}, .name = "Q1 address", .length = 2, .initial = "0083"},
+    ItemRow{.key = {0x0A, 0x3001}, .name = "Q1 speed", .length = 2, .initial = "0007"},
+    ItemRow{.key = {0x0A, 0x3002}, .name = "Q1 address", .length = 2, .initial = "0083"},
 
     // Object 12: firmware images.
-    ItemSpec{.key = {0x0C, 0x0008},
-             .name = "active image",
-             .access = ReadOnly,
-             .check = Text,
-             .length = 64,
-             .initial = "t:lmu_183010.bin"},
-    ItemSpec{.key = {0x0C, 0x0009},
-             .name = "inactive image",
-             .access = ReadOnly,
-             .check = Text,
-             .length = 64,
-             .initial = "t:lmu_182022.bin"},
+    ItemRow{.key = {0x0C, 0x0008},
+            .name = "active image",
+            .access = ReadOnly,
+            .check = Text,
+            .length = 64,
+            .initial = "t:lmu_183010.bin"},
+    ItemRow{.key = {0x0C, 0x0009},
+            .name = "inactive image",
+            .access = ReadOnly,
+            .check = Text,
+            .length = 64,
+            .initial = "t:lmu_182022.bin"},
 
     // Object 15: RTD compensation, 15 entries of CI, entry word and delay.
-    ItemSpec{.key = {0x0F, 0x2030},
-             .name = "RTD channel count",
-             .length = 2,
-             .limit = 15,
-             .initial = "0000"},
-    ItemSpec{.key = {0x0F, 0x2031}, .name = "RTD table", .length = 90, .initial = kRtdTable},
+    ItemRow{.key = {0x0F, 0x2030},
+            .name = "RTD channel count",
+            .length = 2,
+            .limit = 15,
+            .initial = "0000"},
+    ItemRow{.key = {0x0F, 0x2031}, .name = "RTD table", .length = 90, .initial = kRtdTable},
 
     // Object 16: clock-out timing. Newer firmware carries an extra word in both items.
-    ItemSpec{.key = {0x10, 0x0001},
-             .name = "software version",
-             .access = ReadOnly,
-             .check = Text,
-             .length = 64,
-             .sameAs = kSoftwareVersionItem},
-    ItemSpec{.key = {0x10, 0x2012},
-             .name = "clock alarm times",
-             .check = ByFirmware,
-             .length = 8,
-             .newLength = 12,
-             .limit = 156000,
-             .initial = "000A 003C 0078 2710",
-             .initialNew = "000A 003C 0078 2710 0001 0000"},
-    ItemSpec{.key = {0x10, 0x2015},
-             .name = "clock disable time",
-             .check = ByFirmware,
-             .length = 2,
-             .newLength = 4,
-             .limit = 158000,
-             .initial = "0078",
-             .initialNew = "0078 0001"},
+    ItemRow{.key = {0x10, 0x0001},
+            .name = "software version",
+            .access = ReadOnly,
+            .check = Text,
+            .length = 64,
+            .sameAs = kSoftwareVersionItem},
+    ItemRow{.key = {0x10, 0x2012},
+            .name = "clock alarm times",
+            .check = ByFirmware,
+            .length = 8,
+            .newLength = 12,
+            .limit = 156000,
+            .initial = "000A 003C 0078 2710",
+            .initialNew = "000A 003C 0078 2710 0001 0000"},
+    ItemRow{.key = {0x10, 0x2015},
+            .name = "clock disable time",
+            .check = ByFirmware,
+            .length = 2,
+            .newLength = 4,
+            .limit = 158000,
+            .initial = "0078",
+            .initialNew = "0078 0001"},
 };
 
 std::uint32_t bigEndian(std::span<const std::uint8_t> bytes) {
@@ -340,23 +339,23 @@ std::string_view itemStatusText(ItemStatus status) {
     return "unknown status";
 }
 
-std::span<const ItemSpec> itemCatalogue() {
+std::span<const ItemRow> itemCatalogue() {
     return kCatalogue;
 }
 
-const ItemSpec* findItem(ItemKey key) {
+const ItemRow* findItem(ItemKey key) {
     const auto it = std::lower_bound(kCatalogue.begin(), kCatalogue.end(), key,
-                                     [](const ItemSpec& s, ItemKey k) { return s.key < k; });
+                                     [](const ItemRow& s, ItemKey k) { return s.key < k; });
     return it != kCatalogue.end() && it->key == key ? &*it : nullptr;
 }
 
 bool hasItemsOn(std::uint8_t object) {
     return std::any_of(kCatalogue.begin(), kCatalogue.end(),
-                       [&](const ItemSpec& s) { return s.key.object == object; });
+                       [&](const ItemRow& s) { return s.key.object == object; });
 }
 
-ItemKey storageKey(const ItemSpec& spec) {
-    return spec.sameAs == kNoAlias ? spec.key : spec.sameAs;
+ItemKey storageKey(const ItemRow& row) {
+    return row.sameAs == kNoAlias ? row.key : row.sameAs;
 }
 
 std::uint32_t firmwareNumber(std::string_view softwareVersion) {
@@ -370,50 +369,50 @@ std::uint32_t firmwareNumber(std::string_view softwareVersion) {
     return value;
 }
 
-ItemStatus checkValue(const ItemSpec& spec, std::span<const std::uint8_t> value,
+ItemStatus checkValue(const ItemRow& row, std::span<const std::uint8_t> value,
                       std::uint32_t firmware) {
-    switch (spec.check) {
+    switch (row.check) {
         case Length:
-            if (value.size() != spec.length) return ItemStatus::BadLength;
-            return withinLimit(value, spec.limit) ? ItemStatus::Ok : ItemStatus::BadValue;
+            if (value.size() != row.length) return ItemStatus::BadLength;
+            return withinLimit(value, row.limit) ? ItemStatus::Ok : ItemStatus::BadValue;
         case SignedPair:
             if (value.size() == 2) return ItemStatus::Ok;
             if (value.size() != 4) return ItemStatus::BadLength;
             // The negative form is a zero word followed by the value negated.
             return bigEndian(value.first(2)) == 0 ? ItemStatus::Ok : ItemStatus::BadValue;
         case Text:
-            return checkText(value, spec.length);
+            return checkText(value, row.length);
         case Date:
             return checkDate(value);
         case Twice: {
-            if (value.size() != 2u * spec.length) return ItemStatus::BadLength;
-            const auto first = value.first(spec.length);
-            const auto second = value.subspan(spec.length);
+            if (value.size() != 2u * row.length) return ItemStatus::BadLength;
+            const auto first = value.first(row.length);
+            const auto second = value.subspan(row.length);
             if (!std::equal(first.begin(), first.end(), second.begin()))
                 return ItemStatus::BadValue;
-            return withinLimit(first, spec.limit) ? ItemStatus::Ok : ItemStatus::BadValue;
+            return withinLimit(first, row.limit) ? ItemStatus::Ok : ItemStatus::BadValue;
         }
         case Position:
             return checkPosition(value);
         case ReceiverConfig:
             return checkReceiverConfig(value);
         case ByFirmware: {
-            const std::size_t expected = firmware > spec.limit ? spec.newLength : spec.length;
+            const std::size_t expected = firmware > row.limit ? row.newLength : row.length;
             return value.size() == expected ? ItemStatus::Ok : ItemStatus::BadLength;
         }
     }
     return ItemStatus::BadValue;
 }
 
-Bytes answerValue(const ItemSpec& spec, std::span<const std::uint8_t> stored) {
-    switch (spec.answer) {
+Bytes answerValue(const ItemRow& row, std::span<const std::uint8_t> stored) {
+    switch (row.answer) {
         case Answer::Stored:
             break;
         case Answer::Leading:
-            return Bytes(stored.begin(),
-                         stored.begin() +
-                             std::min<std::ptrdiff_t>(spec.answerLength,
-                                                      static_cast<std::ptrdiff_t>(stored.size())));
+            return Bytes(
+                stored.begin(),
+                stored.begin() + std::min<std::ptrdiff_t>(
+                                     row.answerLength, static_cast<std::ptrdiff_t>(stored.size())));
         case Answer::SignedPair:
             if (stored.size() == 2) return Bytes{stored[0], stored[1], 0x00, 0x00};
             break;
@@ -427,9 +426,9 @@ Bytes textValue(std::string_view text) {
     return bytes;
 }
 
-Bytes initialValue(const ItemSpec& spec, std::uint32_t firmware) {
+Bytes initialValue(const ItemRow& row, std::uint32_t firmware) {
     const std::string_view source =
-        spec.check == ByFirmware && firmware > spec.limit ? spec.initialNew : spec.initial;
+        row.check == ByFirmware && firmware > row.limit ? row.initialNew : row.initial;
     if (source.starts_with("t:")) return textValue(source.substr(2));
     return core::parseHex(source).value_or(Bytes{});
 }

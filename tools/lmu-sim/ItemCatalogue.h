@@ -72,7 +72,7 @@ std::string_view itemStatusText(ItemStatus status);
 
 inline constexpr ItemKey kNoAlias{0xFF, 0xFFFF};
 
-struct ItemSpec {
+struct ItemRow {
     ItemKey key{};
     std::string_view name{};
     Access access = Access::ReadWrite;
@@ -91,11 +91,11 @@ struct ItemSpec {
 };
 
 // The whole catalogue, ordered by object and item.
-std::span<const ItemSpec> itemCatalogue();
-const ItemSpec* findItem(ItemKey key);
+std::span<const ItemRow> itemCatalogue();
+const ItemRow* findItem(ItemKey key);
 bool hasItemsOn(std::uint8_t object);
 // Where the value of key is kept: key itself, or the item it is an alias of.
-ItemKey storageKey(const ItemSpec& spec);
+ItemKey storageKey(const ItemRow& row);
 
 // The software version text the unit reports unless told otherwise; characters 10-15 hold its
 // firmware number.
@@ -106,12 +106,12 @@ inline constexpr ItemKey kSoftwareVersionItem{0x09, 0x0001};
 std::uint32_t firmwareNumber(std::string_view softwareVersion);
 
 // Checks a value for an item (access is not looked at).
-ItemStatus checkValue(const ItemSpec& spec, std::span<const std::uint8_t> value,
+ItemStatus checkValue(const ItemRow& row, std::span<const std::uint8_t> value,
                       std::uint32_t firmware);
 // The value bytes of a read answer for stored bytes.
-Bytes answerValue(const ItemSpec& spec, std::span<const std::uint8_t> stored);
+Bytes answerValue(const ItemRow& row, std::span<const std::uint8_t> stored);
 // The stored bytes an item starts with on a unit with the given firmware number.
-Bytes initialValue(const ItemSpec& spec, std::uint32_t firmware);
+Bytes initialValue(const ItemRow& row, std::uint32_t firmware);
 
 // A text as an item stores it: its characters and one NUL.
 Bytes textValue(std::string_view text);

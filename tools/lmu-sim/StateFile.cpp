@@ -24,8 +24,8 @@ constexpr int kFormat = 1;
 
 // The items a state file keeps: those the computer can change. Identity and versions come from
 // the simulator's options, aliases from the item they stand for.
-bool persisted(const ItemSpec& spec) {
-    return spec.access != Access::ReadOnly && spec.sameAs == kNoAlias;
+bool persisted(const ItemRow& row) {
+    return row.access != Access::ReadOnly && row.sameAs == kNoAlias;
 }
 
 bool writeAll(int fd, const std::string& text) {
@@ -64,14 +64,14 @@ std::optional<std::vector<std::pair<ItemKey, Bytes>>> parseItems(const std::stri
     std::vector<std::pair<ItemKey, Bytes>> out;
     for (const auto& [name, value] : items.items()) {
         const auto key = parseKey(name);
-        const ItemSpec* spec = key ? findItem(*key) : nullptr;
-        if (spec == nullptr) {
+        const ItemRow* row = key ? findItem(*key) : nullptr;
+        if (row == nullptr) {
             error = "item \"" + name + "\" is not an item of this unit";
             return std::nullopt;
         }
-        if (!persisted(*spec)) {
+        if (!persisted(*row)) {
             error =
-                "item " + name + " (" + std::string(spec->name) + ") is not kept in a state file";
+                "item " + name + " (" + std::string(row->name) + ") is not kept in a state file";
             return std::nullopt;
         }
         const auto bytes =
@@ -118,8 +118,8 @@ StateFile::Load StateFile::load(UnitModel& model, std::string& error) const {
 
 std::string StateFile::toText(const UnitModel& model) {
     json items = json::object();
-    for (const ItemSpec& spec : itemCatalogue())
-        if (persisted(spec)) items[formatKey(spec.key)] = core::toHex(*model.stored(spec.key));
+    for (const ItemRow& row : itemCatalogue())
+        if (persisted(row)) items[formatKey(row.key)] = core::toHex(*model.stored(row.key));
     return json{{"format", kFormat}, {"items", items}}.dump(2) + "\n";
 }
 

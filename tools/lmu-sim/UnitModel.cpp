@@ -88,8 +88,8 @@ UnitModel::UnitModel(UnitOptions options)
     : m_options(std::move(options)),
       m_firmware(firmwareNumber(m_options.softwareVersion)),
       m_mode(m_options.powerUpMode) {
-    for (const ItemSpec& spec : itemCatalogue())
-        if (spec.sameAs == kNoAlias) m_items[spec.key] = initialValue(spec, m_firmware);
+    for (const ItemRow& row : itemCatalogue())
+        if (row.sameAs == kNoAlias) m_items[row.key] = initialValue(row, m_firmware);
     m_items[kSoftwareVersionItem] = textValue(m_options.softwareVersion);
 }
 
@@ -121,11 +121,11 @@ UnitModel::Reply UnitModel::handle(std::span<const std::uint8_t> message) {
 
 UnitModel::Reply UnitModel::readItem(const Request& request) {
     if (!wellFormedRead(request.message)) return {{rejection(request.message)}};
-    const ItemSpec* spec = findItem({request.object, u16(request.message, 5)});
-    if (spec == nullptr) return {{readAnswer(request.message, ItemStatus::UnknownItem)}};
-    if (spec->access == Access::WriteOnly)
+    const ItemRow* row = findItem({request.object, u16(request.message, 5)});
+    if (row == nullptr) return {{readAnswer(request.message, ItemStatus::UnknownItem)}};
+    if (row->access == Access::WriteOnly)
         return {{readAnswer(request.message, ItemStatus::WriteOnly)}};
-    Bytes value = answerValue(*spec, m_items.at(storageKey(*spec)));
+    Bytes value = answerValue(*row, m_items.at(storageKey(*row)));
     value.resize(std::min(value.size(), kMaxAnswerValue));
     return {{readAnswer(request.message, ItemStatus::Ok, value)}};
 }
@@ -133,17 +133,17 @@ UnitModel::Reply UnitModel::readItem(const Request& request) {
 UnitModel::Reply UnitModel::writeItem(const Request& request) {
     if (!wellFormedWrite(request.message)) return {{rejection(request.message)}};
     const auto value = request.message.subspan(6);
-    const ItemSpec* spec = findItem({request.object, u16(request.message, 3)});
+    const ItemRow* row = findItem({request.object, u16(request.message, 3)});
     ItemStatus status = ItemStatus::Ok;
-    if (spec == nullptr)
+    if (row == nullptr)
         status = ItemStatus::UnknownItem;
-    else if (spec->access == Access::ReadOnly)
+    else if (row->access == Access::ReadOnly)
         status = ItemStatus::ReadOnly;
     else
-        status = checkValue(*spec, value, m_firmware);
+        status = checkValue(*row, value, m_firmware);
 
     if (status == ItemStatus::Ok) {
-        const ItemKey key = storageKey(*spec);
+        const ItemKey key = storageKey(*row);
         if (m_transactionOpen) {
             m_staged.emplace_back(key, Bytes(value.begin(), value.end()));
         } else {
@@ -217,17 +217,17 @@ void UnitModel::discardTransaction() {
 }
 
 const Bytes* UnitModel::stored(ItemKey key) const {
-    const ItemSpec* spec = findItem(key);
-    if (spec == nullptr) return nullptr;
-    return &m_items.at(storageKey(*spec));
+    const ItemRow* row = findItem(key);
+    if (row == nullptr) return nullptr;
+    return &m_items.at(storageKey(*row));
 }
 
 ItemStatus UnitModel::set(ItemKey key, std::span<const std::uint8_t> value) {
-    const ItemSpec* spec = findItem(key);
-    if (spec == nullptr) return ItemStatus::UnknownItem;
-    const ItemStatus status = checkValue(*spec, value, m_firmware);
+    const ItemRow* row = findItem(key);
+    if (row == nullptr) return ItemStatus::UnknownItem;
+    const ItemStatus status = checkValue(*row, value, m_firmware);
     if (status != ItemStatus::Ok) return status;
-    const ItemKey stored = storageKey(*spec);
+    const ItemKey stored = storageKey(*row);
     m_items[stored].assign(value.begin(), value.end());
     if (stored == kSoftwareVersionItem) {
         const auto text = value.first(value.size() - 1);
