@@ -1,5 +1,7 @@
 #include "ServiceProcess.h"
 
+#include "Processes.h"
+
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -47,23 +49,7 @@ ServiceProcess::~ServiceProcess() {
 }
 
 std::string ServiceProcess::readLine(std::chrono::milliseconds timeout) {
-    const auto deadline = std::chrono::steady_clock::now() + timeout;
-    for (;;) {
-        if (const auto end = m_buffer.find('\n'); end != std::string::npos) {
-            std::string line = m_buffer.substr(0, end);
-            m_buffer.erase(0, end + 1);
-            return line;
-        }
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-            deadline - std::chrono::steady_clock::now());
-        if (left.count() <= 0 || m_out < 0) return {};
-        pollfd p{m_out, POLLIN, 0};
-        if (::poll(&p, 1, static_cast<int>(left.count())) <= 0) continue;
-        char buffer[4096];
-        const ssize_t n = ::read(m_out, buffer, sizeof buffer);
-        if (n <= 0) return {};
-        m_buffer.append(buffer, static_cast<std::size_t>(n));
-    }
+    return sim::test::readLineFrom(m_out, m_buffer, timeout);
 }
 
 std::string ServiceProcess::readRest(std::chrono::milliseconds timeout) {

@@ -111,25 +111,28 @@ SimProcess::~SimProcess() {
     if (m_out >= 0) ::close(m_out);
 }
 
-std::string SimProcess::readLine(std::chrono::milliseconds timeout) {
+std::string readLineFrom(int fd, std::string& buffer, std::chrono::milliseconds timeout) {
     const auto deadline = std::chrono::steady_clock::now() + timeout;
     for (;;) {
-        const auto end = m_buffer.find('\n');
-        if (end != std::string::npos) {
-            std::string line = m_buffer.substr(0, end);
-            m_buffer.erase(0, end + 1);
+        if (const auto end = buffer.find('\n'); end != std::string::npos) {
+            std::string line = buffer.substr(0, end);
+            buffer.erase(0, end + 1);
             return line;
         }
         const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
             deadline - std::chrono::steady_clock::now());
-        if (left.count() <= 0 || m_out < 0) return {};
-        pollfd p{m_out, POLLIN, 0};
+        if (left.count() <= 0 || fd < 0) return {};
+        pollfd p{fd, POLLIN, 0};
         if (::poll(&p, 1, static_cast<int>(left.count())) <= 0) continue;
-        char buffer[4096];
-        const ssize_t n = ::read(m_out, buffer, sizeof buffer);
+        char bytes[4096];
+        const ssize_t n = ::read(fd, bytes, sizeof bytes);
         if (n <= 0) return {};
-        m_buffer.append(buffer, static_cast<std::size_t>(n));
+        buffer.append(bytes, static_cast<std::size_t>(n));
     }
+}
+
+std::string SimProcess::readLine(std::chrono::milliseconds timeout) {
+    return readLineFrom(m_out, m_buffer, timeout);
 }
 
 std::string SimProcess::command(const std::string& line) {

@@ -12,6 +12,10 @@
 
 namespace orvento::sim::test {
 
+// The next line from fd, without its end (bytes read past it stay in buffer); empty when none
+// came in time or fd closed.
+std::string readLineFrom(int fd, std::string& buffer, std::chrono::milliseconds timeout);
+
 // A private runtime folder (XDG_RUNTIME_DIR) for one test; removed with everything in it.
 class RuntimeFolder {
 public:
