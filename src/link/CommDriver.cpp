@@ -63,6 +63,15 @@ void CCommDriver::serveUntilStopped(const std::string& tracePrefix) {
     }
 }
 
+bool CCommDriver::nextToSend(std::unique_ptr<core::LmuMessage>& record, bool& stopRequested) {
+    if (!m_handler->DequeueSend(record)) return false;
+    if (!m_events.take(DriverEvents::Stop)) return true;
+    m_events.signal(DriverEvents::Stop);
+    record.reset();
+    stopRequested = true;
+    return false;
+}
+
 void CCommDriver::attachHandler(CCommHandler& handler) {
     m_handler = &handler;
     m_handlerWindow = handler.handle();

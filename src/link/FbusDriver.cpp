@@ -84,12 +84,7 @@ void CFbusDriver::FbusThreadFunction() {
 
 void CFbusDriver::drain(bool& stopRequested) {
     std::unique_ptr<core::LmuMessage> record;
-    while (handler().DequeueSend(record)) {
-        if (m_events.take(DriverEvents::Stop)) {
-            m_events.signal(DriverEvents::Stop);  // the record just taken goes unsent
-            stopRequested = true;
-            return;
-        }
+    while (nextToSend(record, stopRequested)) {
         FbusMessage request;
         if (!toFbusMessage(*record, request)) continue;  // too short: dropped without a notice
         trace("Sent     : " + traceDump(request));

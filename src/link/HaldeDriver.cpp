@@ -128,12 +128,7 @@ bool CHaldeDriver::openLink(const std::string& target) {
 
 void CHaldeDriver::drain(bool& stopRequested) {
     std::unique_ptr<core::LmuMessage> record;
-    while (handler().DequeueSend(record)) {
-        if (m_events.take(DriverEvents::Stop)) {
-            m_events.signal(DriverEvents::Stop);  // the record just taken goes unsent
-            stopRequested = true;
-            return;
-        }
+    while (nextToSend(record, stopRequested)) {
         if (record->length() < 3) continue;  // dropped without a notice
         if (auto back = exchange(*record))
             deliverReceived(std::move(back));
