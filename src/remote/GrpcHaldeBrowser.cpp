@@ -9,15 +9,7 @@ namespace orvento::remote {
 std::unique_ptr<GrpcHaldeBrowser> GrpcHaldeBrowser::create(const HaldeEndpoint& endpoint,
                                                            HaldeChooser chooser, link::HResult& hr,
                                                            std::string* why) {
-    std::string reason;
-    auto connection = HaldeConnection::connect(endpoint, reason);
-    if (!connection) {
-        hr = link::E_FAIL;
-        if (why != nullptr) *why = reason;
-        return nullptr;
-    }
-    hr = link::S_OK;
-    return std::make_unique<GrpcHaldeBrowser>(std::move(connection), std::move(chooser));
+    return createOnConnection<GrpcHaldeBrowser>(endpoint, hr, why, std::move(chooser));
 }
 
 GrpcHaldeBrowser::GrpcHaldeBrowser(std::shared_ptr<HaldeConnection> connection,

@@ -8,15 +8,7 @@ namespace orvento::remote {
 
 std::unique_ptr<GrpcHaldeLink> GrpcHaldeLink::create(const HaldeEndpoint& endpoint,
                                                      link::HResult& hr, std::string* why) {
-    std::string reason;
-    auto connection = HaldeConnection::connect(endpoint, reason);
-    if (!connection) {
-        hr = link::E_FAIL;
-        if (why != nullptr) *why = reason;
-        return nullptr;
-    }
-    hr = link::S_OK;
-    return std::make_unique<GrpcHaldeLink>(std::move(connection));
+    return createOnConnection<GrpcHaldeLink>(endpoint, hr, why);
 }
 
 GrpcHaldeLink::GrpcHaldeLink(std::shared_ptr<HaldeConnection> connection)

@@ -39,4 +39,20 @@ private:
     std::unique_ptr<rpc::Halde::Stub> m_stub;
 };
 
+// Connects and makes an object of type T on the connection (further constructor arguments
+// after it); nullptr with hr = E_FAIL and the reason in *why when the service cannot be reached.
+template <class T, class... Args>
+std::unique_ptr<T> createOnConnection(const HaldeEndpoint& endpoint, link::HResult& hr,
+                                      std::string* why, Args&&... args) {
+    std::string reason;
+    auto connection = HaldeConnection::connect(endpoint, reason);
+    if (!connection) {
+        hr = link::E_FAIL;
+        if (why != nullptr) *why = reason;
+        return nullptr;
+    }
+    hr = link::S_OK;
+    return std::make_unique<T>(std::move(connection), std::forward<Args>(args)...);
+}
+
 }  // namespace orvento::remote
