@@ -95,16 +95,7 @@ struct DriverRig {
         handler->Connect(1, sim.unit.device());
         ASSERT_TRUE(waitEvent(LinkEvent::Connected));
     }
-    void enterCommissioning() {
-        handler->EnterCommissioningMode();
-        ASSERT_TRUE(loop.runUntil(
-            [&] {
-                return main.saw(LinkEvent::CommissioningEntered) ||
-                       main.saw(LinkEvent::CommissioningRefused);
-            },
-            10s));
-        loop.advance(25ms);
-    }
+    void enterCommissioning() { ASSERT_TRUE(test::enterCommissioning(loop, main, *handler)); }
     void send(std::initializer_list<std::uint8_t> bytes) {
         sendRecord(loop, handler->id(), record(bytes));
     }

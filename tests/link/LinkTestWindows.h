@@ -7,7 +7,9 @@
 #include "core/LmuMessage.h"
 #include "core/MessageWindow.h"
 #include "core/Prompt.h"
+#include "core/TestLoop.h"
 #include "core/WindowMessages.h"
+#include "link/CommHandler.h"
 #include "link/LinkEvents.h"
 
 namespace orvento::link::test {
@@ -69,6 +71,22 @@ inline std::unique_ptr<core::LmuMessage> record(std::initializer_list<std::uint8
     for (auto b : bytes)
         r->appendU8(b);
     return r;
+}
+
+// Asks the handler for commissioning mode, waits (real time) until the driver says how it went
+// and lets the 25 ms settle time pass. False when the driver said nothing.
+inline bool enterCommissioning(core::TestLoop& loop, const EventWindow& main,
+                               CCommHandler& handler) {
+    using namespace std::chrono_literals;
+    handler.EnterCommissioningMode();
+    const bool answered = loop.runUntil(
+        [&] {
+            return main.saw(LinkEvent::CommissioningEntered) ||
+                   main.saw(LinkEvent::CommissioningRefused);
+        },
+        10s);
+    loop.advance(25ms);
+    return answered;
 }
 
 }  // namespace orvento::link::test
