@@ -9,6 +9,7 @@
 #include <functional>
 #include <vector>
 
+#include "BenchWindows.h"
 #include "HaldeServer.h"
 #include "PtyUnit.h"
 #include "core/MessageWindow.h"
@@ -26,27 +27,15 @@ using Clock = std::chrono::steady_clock;
 
 namespace {
 
-struct Receiver : core::MessageWindow {
-    using MessageWindow::MessageWindow;
-    int received = 0;
-    core::LResult onMessage(core::Message& msg) override {
-        if (msg.id == core::WM_LMU_RECEIVED) ++received;
-        return 0;
-    }
-};
-
-struct Yes : core::Prompt {
-    core::PromptAnswer ask(std::string_view, core::PromptButtons, core::PromptIcon) override {
-        return core::PromptAnswer::Yes;
-    }
-};
+using bench::Receiver;
+using YesPrompt = bench::YesPrompt;
 
 // Connects (kind 1 local, 0 remote), then times count reads of one item.
 bool measure(link::DriverFactory drivers, int kind, const std::string& target, int count,
              const char* what) {
     core::RealTimeLoop loop;
     core::StringTable strings;
-    Yes prompt;
+    YesPrompt prompt;
     Receiver main(loop);
     Receiver receiver(loop);
     link::CCommHandler handler(loop, main.handle(), {prompt, strings, std::move(drivers), {}});

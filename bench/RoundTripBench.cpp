@@ -11,6 +11,7 @@
 #include <functional>
 #include <vector>
 
+#include "BenchWindows.h"
 #include "ScriptedUnit.h"
 #include "core/MessageWindow.h"
 #include "core/RealTimeLoop.h"
@@ -58,20 +59,8 @@ void print(const char* what, int count, const Figures& f) {
                 f.median, f.p99, f.max);
 }
 
-struct Receiver : core::MessageWindow {
-    using MessageWindow::MessageWindow;
-    int received = 0;
-    core::LResult onMessage(core::Message& msg) override {
-        if (msg.id == core::WM_LMU_RECEIVED) ++received;
-        return 0;
-    }
-};
-
-struct NoPrompt : core::Prompt {
-    core::PromptAnswer ask(std::string_view, core::PromptButtons, core::PromptIcon) override {
-        return core::PromptAnswer::Yes;
-    }
-};
+using bench::Receiver;
+using YesPrompt = bench::YesPrompt;
 
 }  // namespace
 
@@ -109,7 +98,7 @@ int main(int argc, char** argv) {
     {
         core::RealTimeLoop loop;
         core::StringTable strings;
-        NoPrompt prompt;
+        YesPrompt prompt;
         FbusLink link;
         Receiver main(loop);
         Receiver receiver(loop);
