@@ -12,6 +12,15 @@ struct BuiltIn {
 };
 
 constexpr std::array kBuiltIn = {
+    BuiltIn{strings::kTitle, "Ardane Belvik Networks Orvento"},
+    BuiltIn{strings::kSaveSettingsFailed, "Error in saving Orvento parameters to Windows registry."},
+    BuiltIn{strings::kVersion, "Version 4.5"},
+    BuiltIn{strings::kSettingsRoot, "Software\\Orvento\\"},
+    BuiltIn{strings::kGpsStatusCaption, "GPS Status"},
+    BuiltIn{strings::kGsmStatusCaption, "GSM Status"},
+    BuiltIn{strings::kInstallStatusCaption, "Installation Status"},
+    BuiltIn{strings::kWizardCaption, "Commissioning Wizard"},
+    BuiltIn{strings::kCoordinatesKey, "Settings\\Coordinates"},
     BuiltIn{strings::kTraceWindowCaption, "CCommHandler Trace Window"},
     BuiltIn{strings::kReadFailed,
             "Problems encountered when reading data from the target\ndevice.\n\nTry again and if "
@@ -20,12 +29,28 @@ constexpr std::array kBuiltIn = {
             "Problems encountered when sending data to the target\ndevice.\n\nTry again and if the "
             "problem persists, try to disconnect\nand reconnect to the target device."},
     BuiltIn{strings::kDeviceNotConnected, "The device is not connected."},
+    BuiltIn{strings::kIncompatibleUnit,
+            "The connected LMU unit is not compatible with the used Orvento software.\n\nSwitch "
+            "to the correct Orvento software and try again."},
+    BuiltIn{strings::kSettingsKey, "Settings"},
+    BuiltIn{strings::kProgressPane, ""},
+    BuiltIn{strings::kConnectionFailed,
+            "Can't create a connection to the target device.\n\nCheck that the required cable is "
+            "properly connected,\ncommunication parameters are correctly set and the\ntarget "
+            "device is powered on then try again."},
+    BuiltIn{strings::kSaveReportTitle, "Save Commission Report"},
     BuiltIn{strings::kBrowserUnavailable,
             "Cannot open Network Browser.\n\nCheck that the Ardane Halde Communication Service has "
             "been\ninstalled and is working properly."},
     BuiltIn{strings::kMeasurementModeQuestion,
             "The target device is in the measurement mode.\n\nEntering the commissioning mode "
             "stops all measurements.\nDo you want to continue?"},
+    BuiltIn{strings::kPacketSizeRange, "Packet size must be between 128 and 256!"},
+    BuiltIn{strings::kRestartQuestion,
+            "To change the resources, you must restart the application. Restart now?"},
+    BuiltIn{strings::kPacketSizeOdd, "Packet size must be even!"},
+    BuiltIn{strings::kAccessLevelPane, ""},
+    BuiltIn{strings::kConstellationCaption, "GPS Constellation Statistics"},
 };
 
 }  // namespace

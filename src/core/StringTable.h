@@ -8,12 +8,31 @@ namespace orvento::core {
 
 // Numbers of the program's user-visible texts.
 namespace strings {
+inline constexpr std::uint32_t kTitle = 128;
+inline constexpr std::uint32_t kSaveSettingsFailed = 32793;
+inline constexpr std::uint32_t kVersion = 32796;
+inline constexpr std::uint32_t kSettingsRoot = 32797;
 inline constexpr std::uint32_t kTraceWindowCaption = 61228;
+inline constexpr std::uint32_t kGpsStatusCaption = 61229;
+inline constexpr std::uint32_t kGsmStatusCaption = 61230;
+inline constexpr std::uint32_t kInstallStatusCaption = 61231;
+inline constexpr std::uint32_t kWizardCaption = 61232;
+inline constexpr std::uint32_t kCoordinatesKey = 61233;
 inline constexpr std::uint32_t kReadFailed = 61235;
 inline constexpr std::uint32_t kWriteFailed = 61236;
 inline constexpr std::uint32_t kDeviceNotConnected = 61239;
+inline constexpr std::uint32_t kIncompatibleUnit = 61241;
+inline constexpr std::uint32_t kSettingsKey = 61248;
+inline constexpr std::uint32_t kProgressPane = 61263;
+inline constexpr std::uint32_t kConnectionFailed = 61264;
+inline constexpr std::uint32_t kSaveReportTitle = 61266;
 inline constexpr std::uint32_t kBrowserUnavailable = 61268;
 inline constexpr std::uint32_t kMeasurementModeQuestion = 61269;
+inline constexpr std::uint32_t kPacketSizeRange = 61284;
+inline constexpr std::uint32_t kRestartQuestion = 61285;
+inline constexpr std::uint32_t kPacketSizeOdd = 61294;
+inline constexpr std::uint32_t kAccessLevelPane = 61306;
+inline constexpr std::uint32_t kConstellationCaption = 61320;
 }  // namespace strings
 
 // The program's texts by number. Built-in texts can be replaced one by one (a resource file beside
