@@ -30,10 +30,11 @@ core::PromptAnswer CliPrompt::ask(std::string_view text, core::PromptButtons but
         m_err << "orvento-cli: " << oneLine(text) << '\n';
         return core::PromptAnswer::Ok;
     }
-    if (m_assumeYes) return core::PromptAnswer::Yes;
+    const bool okCancel = buttons == core::PromptButtons::OkCancel;
+    if (m_assumeYes) return okCancel ? core::PromptAnswer::Ok : core::PromptAnswer::Yes;
     m_err << "orvento-cli: " << oneLine(text) << " Not without --yes.\n";
     m_declined = true;
-    return core::PromptAnswer::No;
+    return okCancel ? core::PromptAnswer::Cancel : core::PromptAnswer::No;
 }
 
 }  // namespace orvento::cli

@@ -5,13 +5,13 @@
 namespace orvento::core {
 
 enum class PromptIcon { Information, Warning, Error, Question };
-enum class PromptButtons { Ok, YesNo };
-enum class PromptAnswer { Ok, Yes, No };
+enum class PromptButtons { Ok, YesNo, OkCancel };
+enum class PromptAnswer { Ok, Yes, No, Cancel };
 
 // Questions and messages for the user from code below the user interface: message boxes in the
 // desktop program, stderr (and --yes) in orvento-cli, a scripted fake in tests. ask() may be
 // called from any thread, including driver workers; implementations marshal as they need to and
-// block until the user answers.
+// block until the user answers. A Yes/No question defaults to No; an OK/Cancel one to OK.
 class Prompt {
 public:
     virtual ~Prompt() = default;
