@@ -256,8 +256,8 @@ void CMainFrame::resetLmu() {
                               core::PromptIcon::Question) != core::PromptAnswer::Yes)
         return;
     auto record = std::make_unique<core::LmuMessage>();
-    for (const std::uint8_t byte : {0x84, 0x0D, 0x36, 0x00})
-        record->appendU8(byte);
+    constexpr std::array<std::uint8_t, 4> kReset{0x84, 0x0D, 0x36, 0x00};
+    record->appendBytes(kReset.data(), static_cast<std::int32_t>(kReset.size()));
     link::sendRecord(loop(), m_handler->id(), std::move(record));
 }
 
