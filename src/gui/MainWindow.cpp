@@ -1,0 +1,301 @@
+#include "gui/MainWindow.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QDesktopServices>
+#include <QIcon>
+#include <QMdiArea>
+#include <QMenuBar>
+#include <QProcess>
+#include <QShortcut>
+#include <QTimer>
+#include <QToolBar>
+#include <QUrl>
+
+#include "OrventoResources.h"
+#include "app/ConnectProgressDlg.h"
+#include "gui/CAboutDlg.h"
+#include "gui/CChildFrame.h"
+#include "gui/CCommParamDlg.h"
+#include "gui/CPasswordDlg.h"
+#include "gui/CProgressBar.h"
+#include "gui/ConnectingDialog.h"
+#include "gui/MMStatusBar.h"
+#include "gui/MonitorSubWindow.h"
+#include "gui/QtPrompt.h"
+#include "gui/WindowPlacement.h"
+#include "settings/SettingsKeys.h"
+
+namespace orvento::gui {
+
+namespace {
+
+QString qs(std::string_view text) {
+    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+// Toolbar 128 in order; 0 is a separator. The twelfth button is added separately.
+constexpr int kToolbarCommands[] = {
+    app::cmd::kOpenWorkOrder,   0,
+    app::cmd::kLocalConnection, app::cmd::kRemoteConnection,
+    app::cmd::kDisconnect,      0,
+    app::cmd::kCommissionMode,  app::cmd::kWizard,
+    app::cmd::kReport,          0,
+    app::cmd::kGpsStatus,       app::cmd::kGsmStatus,
+    app::cmd::kInstallStatus,   app::cmd::kConstellationStatistics,
+};
+
+struct MonitorRow {
+    app::MonitorKind kind;
+    std::uint32_t caption;
+    std::string_view placement;
+};
+constexpr MonitorRow kMonitorRows[] = {
+    {app::MonitorKind::Gps, core::strings::kGpsStatusCaption, settings::kGpsStatusWindow},
+    {app::MonitorKind::Gsm, core::strings::kGsmStatusCaption, settings::kGsmStatusWindow},
+    {app::MonitorKind::Install, core::strings::kInstallStatusCaption,
+     settings::kInstallStatusWindow},
+    {app::MonitorKind::Constellation, core::strings::kConstellationCaption,
+     settings::kConstellationStatisticsWindow},
+};
+
+}  // namespace
+
+MainWindow::MainWindow(Context context, QWidget* parent)
+    : QMainWindow(parent), m_context(std::move(context)) {
+    setObjectName("MainFrm");
+    setWindowIcon(QIcon(qs(resources::iconPath(resources::kProgramIcon))));
+    m_mdi = new QMdiArea(this);
+    m_mdi->setObjectName("mdiArea");
+    setCentralWidget(m_mdi);
+    m_statusBar = new MMStatusBar(m_context.strings, this);
+    setStatusBar(m_statusBar);
+
+    createActions();
+    createToolBar();
+    createMonitors();
+
+    app::CMainFrame::Services services{
+        m_context.prompt, m_context.strings, m_context.settings, m_context.userStore,
+        m_context.drivers,
+        // The Connecting dialog tells the frame of a Cancel; the frame exists by then.
+        [this, views = connectingDialogs([this] { return this; })](link::CCommHandler& handler) {
+            return app::connectProgressFactory(m_frame->handle(), views)(handler);
+        },
+        m_context.browsers, m_context.accessLevel, gaugeFactory(*m_statusBar)};
+    m_frame = std::make_unique<app::CMainFrame>(m_context.loop, std::move(services), *this);
+    for (MonitorSubWindow* monitor : m_monitors)
+        monitor->setHandler(&m_frame->handler());
+    routeWindowCommands();
+    menuChanged();
+    resize(900, 640);
+
+    m_updateTimer = new QTimer(this);
+    connect(m_updateTimer, &QTimer::timeout, this, &MainWindow::updateCommands);
+    m_updateTimer->start(kUpdateInterval);
+    updateCommands();
+}
+
+MainWindow::~MainWindow() {
+    m_updateTimer->stop();
+    // The monitors unregister while the handler still exists, then the link ends.
+    for (MonitorSubWindow* monitor : m_monitors) {
+        monitor->stop();
+        monitor->setHandler(nullptr);
+    }
+    m_frame.reset();
+}
+
+void MainWindow::createActions() {
+    for (const app::CommandInfo& info : app::commandTable()) {
+        auto* action = new QAction(qs(info.caption), this);
+        action->setObjectName(QStringLiteral("command%1").arg(info.id));
+        action->setStatusTip(qs(info.prompt));
+        action->setToolTip(qs(info.toolTip));
+        const int id = info.id;
+        connect(action, &QAction::triggered, this, [this, id] {
+            m_frame->onCommand(id);
+            updateCommands();
+        });
+        m_actions[id] = action;
+    }
+    for (const int id : {app::cmd::kAdvanced, app::cmd::kToolbar, app::cmd::kStatusBar})
+        m_actions[id]->setCheckable(true);
+    addShortcut(QKeySequence(Qt::Key_T), app::cmd::kConstellationLog);
+    addShortcut(QKeySequence::New, app::cmd::kNew);
+    addShortcut(QKeySequence::HelpContents, app::cmd::kHelpTopics);
+    addShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_A), app::cmd::kAppearance);
+}
+
+void MainWindow::addShortcut(const QKeySequence& keys, int command) {
+    auto* shortcut = new QShortcut(keys, this);
+    connect(shortcut, &QShortcut::activated, this, [this, command] {
+        m_frame->onCommand(command);
+        updateCommands();
+    });
+}
+
+void MainWindow::createToolBar() {
+    m_toolBar = new QToolBar(tr("Toolbar"), this);
+    m_toolBar->setObjectName("toolBar128");
+    m_toolBar->setIconSize(QSize(16, 16));
+    m_toolBar->setMovable(true);  // with its gripper
+    addToolBar(Qt::TopToolBarArea, m_toolBar);
+    std::size_t icon = 0;
+    for (const int id : kToolbarCommands) {
+        if (id == 0) {
+            m_toolBar->addSeparator();
+            continue;
+        }
+        QAction* a = m_actions.at(id);
+        a->setIcon(QIcon(qs(resources::iconPath(resources::kToolbarIcons.at(icon++)))));
+        m_toolBar->addAction(a);
+    }
+    const app::CommandInfo* install = app::findCommand(app::cmd::kInstallStatus);
+    m_installChecks = new QAction(QIcon(qs(resources::iconPath(resources::kToolbarIcons.back()))),
+                                  qs(install->toolTip), this);
+    m_installChecks->setObjectName("installationChecks");
+    m_installChecks->setStatusTip(qs(install->prompt));
+    m_installChecks->setToolTip(qs(install->toolTip));
+    connect(m_installChecks, &QAction::triggered, m_actions.at(app::cmd::kInstallStatus),
+            &QAction::trigger);
+    m_toolBar->addAction(m_installChecks);
+}
+
+void MainWindow::createMonitors() {
+    for (const MonitorRow& row : kMonitorRows) {
+        auto* window = new MonitorSubWindow(m_context.loop, qs(m_context.strings.text(row.caption)),
+                                            std::string(row.placement), m_context.userStore);
+        m_mdi->addSubWindow(window);
+        window->hide();
+        m_monitors.at(static_cast<std::size_t>(row.kind)) = window;
+    }
+}
+
+void MainWindow::routeWindowCommands() {
+    using namespace app::cmd;
+    m_frame->route(kCommParams, [this] {
+        CCommParamDlg dialog(m_context.settings, m_context.devices, m_context.strings,
+                             m_context.prompt, this);
+        dialog.exec();
+    });
+    m_frame->route(kToolbar, [this] { m_toolBar->setVisible(!m_toolBar->isVisible()); });
+    m_frame->route(kStatusBar, [this] { m_statusBar->setVisible(!m_statusBar->isVisible()); });
+    m_frame->route(kCascade, [this] { m_mdi->cascadeSubWindows(); });
+    m_frame->route(kTile, [this] { m_mdi->tileSubWindows(); });
+    m_frame->route(kHelpTopics, [this] {
+        QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromStdString(m_context.helpFile)));
+    });
+    m_frame->route(kAbout, [this] {
+        CAboutDlg about(m_context.strings, this);
+        about.exec();
+    });
+    m_frame->route(kNew, [this] { CChildFrame::open(*m_mdi); });
+}
+
+QAction* MainWindow::action(int command) const {
+    const auto it = m_actions.find(command);
+    return it == m_actions.end() ? nullptr : it->second;
+}
+
+MonitorSubWindow& MainWindow::monitorWindow(app::MonitorKind kind) const {
+    return *m_monitors.at(static_cast<std::size_t>(kind));
+}
+
+void MainWindow::updateCommands() {
+    m_frame->updatePass();
+    for (const auto& [id, action] : m_actions)
+        action->setEnabled(m_frame->isEnabled(id));
+    m_actions.at(app::cmd::kAdvanced)->setChecked(m_frame->isChecked(app::cmd::kAdvanced));
+    m_actions.at(app::cmd::kToolbar)->setChecked(m_toolBar->isVisible());
+    m_actions.at(app::cmd::kStatusBar)->setChecked(m_statusBar->isVisible());
+    m_installChecks->setEnabled(m_frame->isEnabled(app::cmd::kInstallStatus));
+    m_statusBar->updateKeyIndicators();
+    m_statusBar->reapplyColoredPanes();
+}
+
+// ---- FrameView ----
+
+void MainWindow::setTitle(const std::string& title) {
+    setWindowTitle(QString::fromStdString(title));
+}
+
+void MainWindow::setPaneText(int pane, const std::string& text) {
+    m_statusBar->setPaneText(pane, QString::fromStdString(text));
+}
+
+void MainWindow::menuChanged() {
+    menuBar()->clear();
+    for (const app::Menu& menu : m_frame->menu().menus()) {
+        QMenu* m = menuBar()->addMenu(QString::fromStdString(menu.caption));
+        connect(m, &QMenu::aboutToShow, this, &MainWindow::updateCommands);
+        for (const app::MenuItem& item : menu.items) {
+            if (item.isSeparator()) {
+                m->addSeparator();
+                continue;
+            }
+            QAction* a = action(item.command);
+            if (a == nullptr) continue;
+            a->setText(QString::fromStdString(item.text));
+            m->addAction(a);
+        }
+    }
+}
+
+void MainWindow::setWaitCursor(bool on) {
+    if (on)
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+    else
+        QApplication::restoreOverrideCursor();
+}
+
+app::MonitorWindow& MainWindow::monitor(app::MonitorKind kind) {
+    return monitorWindow(kind);
+}
+
+void MainWindow::closeNow() {
+    m_closing = true;
+    close();
+}
+
+void MainWindow::saveMainPlacement() {
+    savePlacement(m_context.userStore, settings::kMainFrameWindow, *this);
+}
+
+void MainWindow::holdWorkerQuestions(bool hold) {
+    if (hold)
+        m_context.prompt.abortPending();
+    else
+        m_context.prompt.resume();
+}
+
+bool MainWindow::askPassword(std::string& password) {
+    CPasswordDlg dialog(this);
+    if (dialog.exec() != QDialog::Accepted) return false;
+    password = dialog.password();
+    return true;
+}
+
+bool MainWindow::startNewInstance(int& errorCode) {
+    QProcess process;
+    process.setProgram(QCoreApplication::applicationFilePath());
+    if (process.startDetached()) return true;
+    errorCode = static_cast<int>(process.error());
+    return false;
+}
+
+void MainWindow::quit() {
+    QMetaObject::invokeMethod(qApp, &QCoreApplication::quit, Qt::QueuedConnection);
+}
+
+void MainWindow::closeEvent(QCloseEvent* event) {
+    if (m_closing || m_frame->requestClose()) {
+        m_closing = true;
+        event->accept();
+        return;
+    }
+    event->ignore();
+}
+
+}  // namespace orvento::gui

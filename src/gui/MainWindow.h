@@ -1,0 +1,98 @@
+#pragma once
+
+#include <QMainWindow>
+#include <array>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <memory>
+
+#include "app/FrameView.h"
+#include "app/MainFrame.h"
+#include "link/PortNames.h"
+
+class QMdiArea;
+class QToolBar;
+class QTimer;
+
+namespace orvento::gui {
+
+class MMStatusBar;
+class MonitorSubWindow;
+class QtPrompt;
+
+// The program's main window: the MDI frame with menu bar, toolbar and status bar, rendering the
+// main frame's logic (CMainFrame) and forwarding the user's commands to it. Owns that logic and,
+// through it, the message handler, and the four hidden monitoring windows.
+class MainWindow final : public QMainWindow, public app::FrameView {
+    Q_OBJECT
+public:
+    // What the main frame needs from the program; progress dialogs and gauges come from here.
+    struct Context {
+        core::MessageLoop& loop;
+        QtPrompt& prompt;
+        const core::StringTable& strings;
+        settings::CManagerSettings& settings;
+        settings::SettingsStore& userStore;
+        link::ConfiguredDevice devices;  // for the port list of Communication Parameters
+        link::DriverFactory drivers;
+        link::HaldeBrowserFactory browsers;  // may be empty
+        std::function<settings::AccessLevel()> accessLevel;
+        std::filesystem::path helpFile;
+    };
+
+    // The update pass runs this often, as an idle pass would.
+    static constexpr int kUpdateInterval = 200;  // ms
+
+    explicit MainWindow(Context context, QWidget* parent = nullptr);
+    ~MainWindow() override;
+
+    app::CMainFrame& frame() { return *m_frame; }
+    // The command's action (menu entry, toolbar button, key); nullptr for an unknown command.
+    QAction* action(int command) const;
+    // The toolbar's twelfth button, which issues Installation Status too.
+    QAction* installationChecksAction() const { return m_installChecks; }
+    QToolBar* toolBar() const { return m_toolBar; }
+    MMStatusBar& statusPanes() const { return *m_statusBar; }
+    QMdiArea& mdiArea() const { return *m_mdi; }
+    MonitorSubWindow& monitorWindow(app::MonitorKind kind) const;
+
+    // The command-update pass: rules applied to every action, hidden windows hidden.
+    void updateCommands();
+
+    // FrameView
+    void setTitle(const std::string& title) override;
+    void setPaneText(int pane, const std::string& text) override;
+    void menuChanged() override;
+    void setWaitCursor(bool on) override;
+    app::MonitorWindow& monitor(app::MonitorKind kind) override;
+    void closeNow() override;
+    void saveMainPlacement() override;
+    void holdWorkerQuestions(bool hold) override;
+    bool askPassword(std::string& password) override;
+    bool startNewInstance(int& errorCode) override;
+    void quit() override;
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void createActions();
+    void createToolBar();
+    void createMonitors();
+    void routeWindowCommands();
+    void addShortcut(const QKeySequence& keys, int command);
+
+    Context m_context;
+    QMdiArea* m_mdi = nullptr;
+    MMStatusBar* m_statusBar = nullptr;
+    QToolBar* m_toolBar = nullptr;
+    QAction* m_installChecks = nullptr;
+    QTimer* m_updateTimer = nullptr;
+    std::map<int, QAction*> m_actions;
+    std::array<MonitorSubWindow*, app::kMonitorCount> m_monitors{};
+    std::unique_ptr<app::CMainFrame> m_frame;
+    bool m_closing = false;  // the frame agreed to close
+};
+
+}  // namespace orvento::gui
