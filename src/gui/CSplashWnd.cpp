@@ -53,7 +53,7 @@ CSplashWnd::CSplashWnd(const core::StringTable& strings, std::chrono::millisecon
 }
 
 CSplashWnd::~CSplashWnd() {
-    qApp->removeEventFilter(this);
+    if (qApp != nullptr) qApp->removeEventFilter(this);
 }
 
 void CSplashWnd::showSplash(const core::StringTable& strings, std::chrono::milliseconds timeout) {

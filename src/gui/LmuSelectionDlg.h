@@ -43,7 +43,8 @@ using DialogRunner = std::function<int(QDialog& dialog)>;
 
 // A chooser for the remote browser that shows LmuSelectionDlg modally over parent() (asked for
 // each time, as the window may change) and gives the index chosen. May be called from any thread:
-// the dialog always runs on the GUI thread. run is for tests; by default QDialog::exec().
+// the dialog always runs on the GUI thread while the calling thread waits, so the GUI thread must
+// not itself be waiting for the caller. run is for tests; by default QDialog::exec().
 HaldeChooser lmuChooser(std::function<QWidget*()> parent, DialogRunner run = {});
 
 }  // namespace orvento::gui
