@@ -273,8 +273,11 @@ TEST(QtPromptLifetime, DestroyingThePromptReleasesAWaitingWorker) {
     const auto deadline = std::chrono::steady_clock::now() + 5s;
     while (prompt->pendingCount() == 0 && std::chrono::steady_clock::now() < deadline)
         std::this_thread::sleep_for(1ms);
-    prompt.reset();  // waits until the worker is out of ask()
-    EXPECT_TRUE(done);
+    prompt.reset();  // answers the worker and waits until it is out of ask()
+    const auto released = std::chrono::steady_clock::now() + 5s;
+    while (!done && std::chrono::steady_clock::now() < released)
+        std::this_thread::sleep_for(1ms);
+    ASSERT_TRUE(done);
     worker.join();
     EXPECT_EQ(answer, PromptAnswer::No);
     QApplication::processEvents();  // the queued question is gone with the prompt
