@@ -1,0 +1,208 @@
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QMdiArea>
+#include <QMenuBar>
+#include <QTest>
+#include <QToolBar>
+#include <cstdlib>
+
+#include "Processes.h"
+#include "app/Commands.h"
+#include "gui/MMStatusBar.h"
+#include "gui/MainWindow.h"
+#include "gui/MonitorSubWindow.h"
+#include "gui/QtPrompt.h"
+#include "link/FbusDriver.h"
+#include "link/FbusLink.h"
+#include "platform/QtMessageLoop.h"
+#include "settings/ManagerSettings.h"
+#include "settings/MemorySettingsStore.h"
+
+namespace orvento::gui {
+namespace {
+
+using namespace std::chrono_literals;
+namespace cmd = app::cmd;
+
+// The main window over an in-memory settings store, with the local driver on the real link and
+// every question answered with Yes.
+struct WindowRig {
+    WindowRig() {
+        prompt.setAnswerHook([this](std::string_view text, core::PromptButtons buttons,
+                                    core::PromptIcon) -> std::optional<core::PromptAnswer> {
+            asked.emplace_back(text);
+            return buttons == core::PromptButtons::YesNo ? core::PromptAnswer::Yes
+                                                         : core::PromptAnswer::Ok;
+        });
+        window = std::make_unique<MainWindow>(
+            MainWindow::Context{loop,
+                                prompt,
+                                strings,
+                                settings,
+                                store,
+                                {},
+                                link::localDriverFactory(fbus),
+                                {},
+                                [] { return settings::AccessLevel::FullControl; },
+                                {}});
+        window->frame().create({});
+    }
+    ~WindowRig() { window.reset(); }
+
+    bool waitFor(const std::function<bool()>& condition, int ms = 10000) {
+        return QTest::qWaitFor(condition, ms);
+    }
+    void trigger(int command) {
+        window->updateCommands();
+        ASSERT_TRUE(window->action(command)->isEnabled()) << command;
+        window->action(command)->trigger();
+    }
+
+    platform::QtMessageLoop loop;
+    core::StringTable strings;
+    settings::MemorySettingsStore store;
+    settings::CManagerSettings settings{store};
+    std::vector<std::string> asked;
+    QtPrompt prompt{[] { return nullptr; }};
+    link::FbusLink fbus;
+    std::unique_ptr<MainWindow> window;
+};
+
+QStringList texts(const QList<QAction*>& actions) {
+    QStringList out;
+    for (const QAction* a : actions)
+        out << (a->isSeparator() ? QStringLiteral("-") : a->text());
+    return out;
+}
+
+TEST(MainWindow, MenusToolbarAndPanes) {
+    WindowRig rig;
+    MainWindow& w = *rig.window;
+    EXPECT_EQ(w.windowTitle(), "Ardane Belvik Networks Orvento");
+    QStringList menus;
+    for (const QAction* m : w.menuBar()->actions())
+        menus << m->text();
+    // The stored settings ask for the basic menu (advanced mode 0): the frame starts with it.
+    EXPECT_EQ(menus, (QStringList{"&File", "&View", "&Run", "&Maintenance", "&Status", "&Window",
+                                  "&Help"}));
+    const QList<QAction*> top = w.menuBar()->actions();
+    EXPECT_EQ(texts(top[0]->menu()->actions()),
+              (QStringList{"&Open Work Order...", "&Communication Parameters...", "-", "E&xit"}));
+    EXPECT_EQ(texts(top[2]->menu()->actions()).mid(0, 4),
+              (QStringList{"&Local Connection", "Remote &Connection...", "Commission &Mode",
+                           "&Disconnect"}));
+    EXPECT_EQ(texts(top[3]->menu()->actions()),
+              (QStringList{"GPS &Parameters...", "&Reset LMU...", "-", "&User Information...",
+                           "&Version Information"}));
+    EXPECT_EQ(w.action(cmd::kLocalConnection)->statusTip(),
+              "Creates a local connection to the LMU unit");
+    EXPECT_EQ(w.action(cmd::kLocalConnection)->toolTip(), "Local Connection");
+
+    // Toolbar 128: twelve buttons with images, three separators.
+    const QList<QAction*> buttons = w.toolBar()->actions();
+    ASSERT_EQ(buttons.size(), 15);
+    int images = 0;
+    for (const QAction* b : buttons)
+        if (!b->isSeparator() && !b->icon().isNull()) ++images;
+    EXPECT_EQ(images, 12);
+    EXPECT_EQ(buttons.last(), w.installationChecksAction());
+    EXPECT_EQ(buttons[12], w.action(cmd::kInstallStatus));
+
+    // Status bar: message pane, two information panes of the given widths, key indicators.
+    EXPECT_EQ(w.statusPanes().paneRect(1).width(), MMStatusBar::kPane1Width);
+    EXPECT_EQ(w.statusPanes().paneRect(2).width(), MMStatusBar::kPane2Width);
+    EXPECT_EQ(w.statusPanes().paneText(3), "CAP");
+    EXPECT_EQ(w.statusPanes().paneText(5), "SCRL");
+
+    // The monitoring windows exist, hidden, in the MDI area.
+    EXPECT_EQ(w.mdiArea().subWindowList().size(), 4);
+    for (const QMdiSubWindow* s : w.mdiArea().subWindowList())
+        EXPECT_FALSE(s->isVisible());
+    EXPECT_EQ(w.monitorWindow(app::MonitorKind::Constellation).windowTitle(),
+              "GPS Constellation Statistics");
+}
+
+TEST(MainWindow, TheTwelfthButtonShowsInstallationStatus) {
+    WindowRig rig;
+    MainWindow& w = *rig.window;
+    w.updateCommands();
+    EXPECT_FALSE(w.installationChecksAction()->isEnabled());  // not in commissioning mode
+    EXPECT_FALSE(w.action(cmd::kDisconnect)->isEnabled());
+    EXPECT_TRUE(w.action(cmd::kLocalConnection)->isEnabled());
+    EXPECT_FALSE(w.action(cmd::kGpsParams)->isEnabled());  // its dialog is not there yet
+}
+
+TEST(MainWindow, ClosingWhenIdleSavesThePlacement) {
+    WindowRig rig;
+    rig.window->show();
+    EXPECT_TRUE(rig.window->close());
+    settings::CRegistry registry(rig.store);
+    settings::WindowPlacement placement;
+    EXPECT_TRUE(registry.restorePlacement("MainFrm", placement, {4000, 4000, 32, 32}));
+    EXPECT_GT(placement.right, placement.left);
+}
+
+// One session against a simulated unit, driven through the window's own actions.
+TEST(MainWindow, SessionAgainstTheSimulator) {
+    sim::test::RuntimeFolder runtime;
+    ASSERT_EQ(setenv("XDG_RUNTIME_DIR", runtime.path().c_str(), 1), 0);
+    sim::test::SimProcess sim(runtime, {"--port", "1"});
+    ASSERT_NE(sim.readLine().find("ready on"), std::string::npos) << sim.errText();
+
+    WindowRig rig;
+    MainWindow& w = *rig.window;
+    app::CMainFrame& frame = w.frame();
+    w.show();
+    rig.trigger(cmd::kLocalConnection);
+    EXPECT_EQ(w.windowTitle(), "Ardane Belvik Networks Orvento - Local (COM1)");
+    ASSERT_TRUE(rig.waitFor([&] { return !frame.unitSoftwareVersion().empty(); }))
+        << "no type read; asked: " << (rig.asked.empty() ? "" : rig.asked.front());
+    EXPECT_EQ(frame.handler().GetLinkLevel(), 1);
+    EXPECT_TRUE(rig.asked.empty());  // compatible unit, no message
+
+    rig.trigger(cmd::kCommissionMode);
+    ASSERT_TRUE(rig.waitFor([&] { return frame.handler().GetLinkLevel() == 3; }));
+    EXPECT_TRUE(rig.waitFor([&] { return frame.linkPhase() == 5; }));
+    EXPECT_TRUE(w.monitorWindow(app::MonitorKind::Gps).started());
+    w.updateCommands();
+    EXPECT_TRUE(w.action(cmd::kGpsStatus)->isEnabled());
+    EXPECT_TRUE(w.installationChecksAction()->isEnabled());
+    w.installationChecksAction()->trigger();
+    EXPECT_TRUE(w.monitorWindow(app::MonitorKind::Install).isVisible());
+
+    rig.trigger(cmd::kDisconnect);
+    EXPECT_TRUE(rig.waitFor([&] { return frame.linkPhase() == 0; }));
+    EXPECT_EQ(frame.handler().GetLinkLevel(), 0);
+    EXPECT_FALSE(w.monitorWindow(app::MonitorKind::Install).isVisible());
+    EXPECT_FALSE(w.monitorWindow(app::MonitorKind::Gps).started());
+    EXPECT_EQ(w.windowTitle(), "Ardane Belvik Networks Orvento");
+    // The one question: the simulated unit was measuring when commissioning mode was asked for.
+    ASSERT_EQ(rig.asked.size(), 1u);
+    EXPECT_EQ(rig.asked[0].rfind("The target device is in the measurement mode.", 0), 0u);
+}
+
+// Exit while in commissioning mode: the unit is taken out of it and the window closes when the
+// link reports the disconnection.
+TEST(MainWindow, ExitWhileConnectedDisconnectsFirst) {
+    sim::test::RuntimeFolder runtime;
+    ASSERT_EQ(setenv("XDG_RUNTIME_DIR", runtime.path().c_str(), 1), 0);
+    sim::test::SimProcess sim(runtime, {"--port", "1"});
+    ASSERT_NE(sim.readLine().find("ready on"), std::string::npos) << sim.errText();
+
+    WindowRig rig;
+    MainWindow& w = *rig.window;
+    w.show();
+    rig.trigger(cmd::kLocalConnection);
+    ASSERT_TRUE(rig.waitFor([&] { return !w.frame().unitSoftwareVersion().empty(); }));
+    rig.trigger(cmd::kCommissionMode);
+    ASSERT_TRUE(rig.waitFor([&] { return w.frame().linkPhase() == 5; }));
+    const std::string commissioningMode = sim.command("mode");
+    rig.trigger(cmd::kExit);
+    EXPECT_TRUE(rig.waitFor([&] { return !w.isVisible(); }));
+    EXPECT_EQ(w.frame().handler().GetLinkLevel(), 0);
+    EXPECT_NE(sim.command("mode"), commissioningMode) << "the unit stayed in commissioning mode";
+}
+
+}  // namespace
+}  // namespace orvento::gui
