@@ -106,7 +106,9 @@ Commissions and maintains LMU units over a serial link or through the Halde serv
 
 Switches are not case sensitive and may start with '-' or '/' (SW, -sw and /SW are the same).
 
-  SW                    Automatic mode: run through the work order without asking.
+  SW                    Automatic mode: after the communication parameters are confirmed,
+                        connect on the local port, put the unit into commissioning mode,
+                        open the work order (SCF=) and start the commissioning wizard.
   SCF=<file>            The work order file to use. Put the whole switch in double quotes
                         when the path has blanks in it: "SCF=My Orders/a.xml" or
                         SCF="My Orders/a.xml" (the quotes around the path are removed).
