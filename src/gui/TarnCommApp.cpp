@@ -74,7 +74,6 @@ int CTarnCommApp::run(int argc, char** argv) {
 
     QApplication application(argc, argv);
     QApplication::setApplicationName("Orvento");
-    QApplication::setApplicationDisplayName("Orvento");
     QApplication::setApplicationVersion(ORVENTO_VERSION);
     QApplication::setWindowIcon(
         QIcon(QString::fromStdString(resources::iconPath(resources::kProgramIcon))));
