@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "../link/LinkTestWindows.h"
 #include "app/ConnectProgressDlg.h"
 #include "core/MessageWindow.h"
 #include "core/TestLoop.h"
@@ -44,15 +45,7 @@ ConnectProgressViewFactory fakeViews(ViewLog& log) {
     };
 }
 
-// Keeps the link events it receives: stands for the main window or the handler.
-struct EventWindow : core::MessageWindow {
-    using MessageWindow::MessageWindow;
-    std::vector<int> events;
-    core::LResult onMessage(core::Message& msg) override {
-        if (msg.id == core::WM_LMU_LINK_EVENT) events.push_back(static_cast<int>(msg.wParam));
-        return 0;
-    }
-};
+using link::test::EventWindow;
 
 constexpr int code(link::LinkEvent e) {
     return static_cast<int>(e);

@@ -7,6 +7,7 @@
 #include <QWidget>
 #include <vector>
 
+#include "../link/LinkTestWindows.h"
 #include "app/ConnectProgressDlg.h"
 #include "core/MessageWindow.h"
 #include "core/TestLoop.h"
@@ -19,14 +20,7 @@ namespace {
 
 using namespace std::chrono_literals;
 
-struct EventWindow : core::MessageWindow {
-    using MessageWindow::MessageWindow;
-    std::vector<int> events;
-    core::LResult onMessage(core::Message& msg) override {
-        if (msg.id == core::WM_LMU_LINK_EVENT) events.push_back(static_cast<int>(msg.wParam));
-        return 0;
-    }
-};
+using link::test::EventWindow;
 
 // The Connecting dialogs that exist now, shown or not.
 std::vector<ConnectingDialog*> dialogs() {

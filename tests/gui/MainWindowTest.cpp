@@ -69,6 +69,20 @@ struct WindowRig {
     std::unique_ptr<MainWindow> window;
 };
 
+// Makes this process use the runtime folder too, so that COM1 is the simulator's link there.
+const sim::test::RuntimeFolder& useRuntime(const sim::test::RuntimeFolder& runtime) {
+    setenv("XDG_RUNTIME_DIR", runtime.path().c_str(), 1);
+    return runtime;
+}
+
+// A simulated unit on COM1.
+struct SimulatedUnit {
+    bool ready() { return process.readLine().find("ready on") != std::string::npos; }
+
+    sim::test::RuntimeFolder runtime;
+    sim::test::SimProcess process{useRuntime(runtime), {"--port", "1"}};
+};
+
 QStringList texts(const QList<QAction*>& actions) {
     QStringList out;
     for (const QAction* a : actions)
@@ -145,10 +159,8 @@ TEST(MainWindow, ClosingWhenIdleSavesThePlacement) {
 
 // One session against a simulated unit, driven through the window's own actions.
 TEST(MainWindow, SessionAgainstTheSimulator) {
-    sim::test::RuntimeFolder runtime;
-    ASSERT_EQ(setenv("XDG_RUNTIME_DIR", runtime.path().c_str(), 1), 0);
-    sim::test::SimProcess sim(runtime, {"--port", "1"});
-    ASSERT_NE(sim.readLine().find("ready on"), std::string::npos) << sim.errText();
+    SimulatedUnit unit;
+    ASSERT_TRUE(unit.ready()) << unit.process.errText();
 
     WindowRig rig;
     MainWindow& w = *rig.window;
@@ -185,10 +197,8 @@ TEST(MainWindow, SessionAgainstTheSimulator) {
 // Exit while in commissioning mode: the unit is taken out of it and the window closes when the
 // link reports the disconnection.
 TEST(MainWindow, ExitWhileConnectedDisconnectsFirst) {
-    sim::test::RuntimeFolder runtime;
-    ASSERT_EQ(setenv("XDG_RUNTIME_DIR", runtime.path().c_str(), 1), 0);
-    sim::test::SimProcess sim(runtime, {"--port", "1"});
-    ASSERT_NE(sim.readLine().find("ready on"), std::string::npos) << sim.errText();
+    SimulatedUnit unit;
+    ASSERT_TRUE(unit.ready()) << unit.process.errText();
 
     WindowRig rig;
     MainWindow& w = *rig.window;
@@ -197,11 +207,12 @@ TEST(MainWindow, ExitWhileConnectedDisconnectsFirst) {
     ASSERT_TRUE(rig.waitFor([&] { return !w.frame().unitSoftwareVersion().empty(); }));
     rig.trigger(cmd::kCommissionMode);
     ASSERT_TRUE(rig.waitFor([&] { return w.frame().linkPhase() == 5; }));
-    const std::string commissioningMode = sim.command("mode");
+    const std::string commissioningMode = unit.process.command("mode");
     rig.trigger(cmd::kExit);
     EXPECT_TRUE(rig.waitFor([&] { return !w.isVisible(); }));
     EXPECT_EQ(w.frame().handler().GetLinkLevel(), 0);
-    EXPECT_NE(sim.command("mode"), commissioningMode) << "the unit stayed in commissioning mode";
+    EXPECT_NE(unit.process.command("mode"), commissioningMode)
+        << "the unit stayed in commissioning mode";
 }
 
 }  // namespace
