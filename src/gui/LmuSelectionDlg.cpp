@@ -1,5 +1,7 @@
 #include "gui/LmuSelectionDlg.h"
 
+#include <algorithm>
+
 #include <QCoreApplication>
 #include <QDialogButtonBox>
 #include <QHeaderView>
@@ -56,6 +58,8 @@ LmuSelectionDlg::LmuSelectionDlg(const std::vector<link::HaldeUnit>& units, QWid
     connect(m_list, &QTreeWidget::itemDoubleClicked, this, &LmuSelectionDlg::accept);
     layout->addWidget(buttons);
     updateOk();
+    // Wide enough for the usual names and descriptions without cutting them.
+    resize(std::max(sizeHint().width(), 600), 320);
 }
 
 std::optional<std::size_t> LmuSelectionDlg::chosen() const {

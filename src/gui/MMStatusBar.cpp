@@ -25,11 +25,13 @@ public:
     void setPlain(const QString& text) {
         m_text = text;
         m_colors.reset();
+        updateGeometry();
         update();
     }
     void setColored(const MMStatusBar::ColoredPane& record) {
         m_text = record.text;
         m_colors = record;
+        updateGeometry();
         update();
     }
     const QString& text() const { return m_text; }
@@ -67,9 +69,14 @@ MMStatusBar::MMStatusBar(const core::StringTable& strings, QWidget* parent) : QS
         pane = new StatusPane(this);
     addWidget(m_panes[kMessagePane], 1);
 
-    m_panes[1]->setFixedWidth(kPane1Width);
+    // The information panes have their width, and grow when a text needs more (a font larger
+    // than the one the widths were chosen for must not cut "Access Level: Full Control").
+    for (const auto& [pane, width] : {std::pair{1, kPane1Width}, std::pair{2, kPane2Width}}) {
+        m_panes[static_cast<std::size_t>(pane)]->setMinimumWidth(width);
+        m_panes[static_cast<std::size_t>(pane)]->setSizePolicy(QSizePolicy::Fixed,
+                                                               QSizePolicy::Fixed);
+    }
     m_panes[1]->setPlain(QString::fromStdString(strings.text(core::strings::kProgressPane)));
-    m_panes[2]->setFixedWidth(kPane2Width);
     m_panes[2]->setPlain(QString::fromStdString(strings.text(core::strings::kAccessLevelPane)));
     for (int pane = 1; pane < kPaneCount; ++pane)
         addPermanentWidget(m_panes[static_cast<std::size_t>(pane)]);

@@ -54,6 +54,17 @@ TEST_F(StatusBarTest, PanesRunLeftToRightWithTheirWidthsAndTexts) {
     EXPECT_EQ(statusBar->paneText(5), "SCRL");
 }
 
+TEST_F(StatusBarTest, AnInformationPaneGrowsToShowItsWholeText) {
+    const QString text = "Access Level: Full Control and a little more";
+    statusBar->setPaneText(2, text);
+    QApplication::processEvents();
+    EXPECT_GE(statusBar->paneRect(2).width(),
+              statusBar->fontMetrics().horizontalAdvance(text) + MMStatusBar::kTextMargin);
+    statusBar->setPaneText(2, "Read");
+    QApplication::processEvents();
+    EXPECT_EQ(statusBar->paneRect(2).width(), MMStatusBar::kPane2Width);  // never narrower
+}
+
 TEST_F(StatusBarTest, InitialTextsComeFromTheStringTable) {
     core::StringTable replaced;
     replaced.replace(core::strings::kProgressPane, "Idle");
