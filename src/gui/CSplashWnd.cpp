@@ -37,7 +37,7 @@ bool closesSplash(const QEvent& event) {
 }  // namespace
 
 CSplashWnd::CSplashWnd(const core::StringTable& strings, std::chrono::milliseconds timeout)
-    : QWidget(nullptr, Qt::SplashScreen | Qt::FramelessWindowHint),
+    : QWidget(nullptr, Qt::SplashScreen | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint),
       m_background(versionPictureBackground()),
       m_version(QString::fromStdString(strings.text(core::strings::kVersion))) {
     setAttribute(Qt::WA_DeleteOnClose);
@@ -69,6 +69,10 @@ void CSplashWnd::showSplash(const core::StringTable& strings, std::chrono::milli
 
 bool CSplashWnd::isShowing() {
     return g_splash && !g_splash->m_dismissed && g_splash->isVisible();
+}
+
+void CSplashWnd::raiseSplash() {
+    if (isShowing()) g_splash->raise();
 }
 
 void CSplashWnd::hideSplash() {

@@ -25,6 +25,9 @@ public:
                            std::chrono::milliseconds timeout = kShowTime);
     // True while a splash window is on the screen.
     static bool isShowing();
+    // Puts a splash window that is showing above the other windows (after the main window
+    // appeared).
+    static void raiseSplash();
     // Closes the splash window, if any, at once.
     static void hideSplash();
 

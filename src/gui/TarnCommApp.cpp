@@ -129,6 +129,7 @@ int CTarnCommApp::run(int argc, char** argv) {
 
     restorePlacement(*userStore, settings::kMainFrameWindow, *window);
     window->show();
+    CSplashWnd::raiseSplash();
 
     if (commandLine.autoMode) {
         CCommParamDlg parameters(managerSettings, linkSettings.configuredDevice(), strings, prompt,
