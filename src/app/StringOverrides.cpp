@@ -108,7 +108,8 @@ bool parseNumber(std::string_view text, std::uint32_t& id, std::string& why) {
     }
     for (const char c : text) {
         if (c < '0' || c > '9') {
-            why = "'" + std::string(text) + "' is not a number";
+            // Appended piece by piece: g++ 12 at -O3 warns falsely about "'" + std::string.
+            why.assign(1, '\'').append(text).append("' is not a number");
             return false;
         }
     }
