@@ -192,7 +192,12 @@ void CMainFrame::connectLocal() {
 void CMainFrame::connectRemote() {
     link::HResult hr = 0;
     std::unique_ptr<link::IHaldeBrowser> browser;
-    if (m_services.browsers) browser = m_services.browsers(hr);
+    if (m_services.browsers) {
+        // Reaching the service may take up to its connect time-out.
+        m_view.setWaitCursor(true);
+        browser = m_services.browsers(hr);
+        m_view.setWaitCursor(false);
+    }
     if (!browser) {
         showError(core::strings::kBrowserUnavailable);
         return;
