@@ -72,8 +72,15 @@ void CMainFrame::create(const StartOptions& options) {
     m_start = options;
     setTitle({});
     if (m_services.settings.advancedMode() != 1) toggleAdvanced();
-    if (!options.workOrderPath.empty() && m_openWorkOrder)
-        m_workOrderLoaded = m_openWorkOrder(options.workOrderPath, -1) || m_workOrderLoaded;
+    openStartWorkOrder(-1);
+}
+
+bool CMainFrame::openStartWorkOrder(int siteNumber) {
+    if (m_start.workOrderPath.empty() || !m_openWorkOrder) return false;
+    // A work order that cannot be read leaves the one loaded before.
+    const bool opened = m_openWorkOrder(m_start.workOrderPath, siteNumber);
+    m_workOrderLoaded = opened || m_workOrderLoaded;
+    return opened;
 }
 
 void CMainFrame::setTitle(const std::string& suffix) {
@@ -112,9 +119,9 @@ CommandState CMainFrame::commandState() const {
     return state;
 }
 
-bool CMainFrame::isEnabled(int id) const {
+bool CMainFrame::isEnabled(int id, const CommandState& state) const {
     if (!ownCommand(id) && !m_routes.contains(id)) return false;
-    return commandEnabled(id, commandState());
+    return commandEnabled(id, state);
 }
 
 void CMainFrame::route(int id, std::function<void()> action) {
@@ -416,12 +423,8 @@ void CMainFrame::onLinkEvent(int code) {
         case LinkEvent::CommissioningEntered:
             if (m_start.autoMode && m_autoCommissionPending) {
                 m_autoCommissionPending = false;
-                if (m_openWorkOrder && !m_start.workOrderPath.empty())
-                    m_workOrderLoaded =
-                        m_openWorkOrder(m_start.workOrderPath, m_start.siteNumber) ||
-                        m_workOrderLoaded;
-                if (const auto it = m_routes.find(cmd::kWizard);
-                    m_workOrderLoaded && it != m_routes.end())
+                const bool opened = openStartWorkOrder(m_start.siteNumber);
+                if (const auto it = m_routes.find(cmd::kWizard); opened && it != m_routes.end())
                     it->second();
             }
             if (m_linkPhase == static_cast<int>(LinkEvent::EnteringCommissioning)) {

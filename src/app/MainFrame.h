@@ -60,7 +60,9 @@ public:
     void onCommand(int id);
     // A command works when its rule allows it and something carries it out: the frame itself, or
     // an action routed to it by the part of the program that owns its dialog.
-    bool isEnabled(int id) const;
+    bool isEnabled(int id) const { return isEnabled(id, commandState()); }
+    // The same for a state gathered once for a whole update pass.
+    bool isEnabled(int id, const CommandState& state) const;
     bool isChecked(int id) const { return id == cmd::kAdvanced && m_advanced; }
     void route(int id, std::function<void()> action);
     void setWorkOrderOpener(WorkOrderOpener opener) { m_openWorkOrder = std::move(opener); }
@@ -103,6 +105,8 @@ public:
 
 private:
     void onLinkEvent(int code);
+    // Opens the work order named on the command line; true when it was read.
+    bool openStartWorkOrder(int siteNumber);
     void onTypeRead();
     void setTitle(const std::string& suffix);
     void showError(std::uint32_t stringId) const;

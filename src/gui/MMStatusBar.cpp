@@ -22,16 +22,16 @@ public:
         setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     }
 
+    // The indicators are written on every update pass: an unchanged plain text changes nothing.
     void setPlain(const QString& text) {
-        m_text = text;
+        if (text == m_text && !m_colors) return;
+        setText(text);
         m_colors.reset();
-        updateGeometry();
         update();
     }
     void setColored(const MMStatusBar::ColoredPane& record) {
-        m_text = record.text;
+        setText(record.text);
         m_colors = record;
-        updateGeometry();
         update();
     }
     const QString& text() const { return m_text; }
@@ -60,6 +60,13 @@ protected:
     }
 
 private:
+    // A new text may need another width: the status bar lays the panes out again.
+    void setText(const QString& text) {
+        if (text == m_text) return;
+        m_text = text;
+        updateGeometry();
+    }
+
     QString m_text;
     std::optional<MMStatusBar::ColoredPane> m_colors;
 };

@@ -205,12 +205,13 @@ MonitorSubWindow& MainWindow::monitorWindow(app::MonitorKind kind) const {
 
 void MainWindow::updateCommands() {
     m_frame->updatePass();
+    const app::CommandState state = m_frame->commandState();
     for (const auto& [id, action] : m_actions)
-        action->setEnabled(m_frame->isEnabled(id));
+        action->setEnabled(m_frame->isEnabled(id, state));
     m_actions.at(app::cmd::kAdvanced)->setChecked(m_frame->isChecked(app::cmd::kAdvanced));
     m_actions.at(app::cmd::kToolbar)->setChecked(m_toolBar->isVisible());
     m_actions.at(app::cmd::kStatusBar)->setChecked(m_statusBar->isVisible());
-    m_installChecks->setEnabled(m_frame->isEnabled(app::cmd::kInstallStatus));
+    m_installChecks->setEnabled(m_actions.at(app::cmd::kInstallStatus)->isEnabled());
     m_statusBar->updateKeyIndicators();
     m_statusBar->reapplyColoredPanes();
 }
