@@ -13,10 +13,7 @@ class QTreeWidget;
 
 namespace orvento::gui {
 
-// The same type as remote::HaldeChooser, spelt out so that the dialogs do not pull in the gRPC
-// client: true with chosen set to the unit's index when the user picked one.
-using HaldeChooser =
-    std::function<bool(const std::vector<link::HaldeUnit>& units, std::size_t& chosen)>;
+using link::HaldeChooser;
 
 // "Select LMU": the units the Halde service offers, one row each with name, address and
 // description. OK is enabled only while a row is selected; a double-click on a row accepts.

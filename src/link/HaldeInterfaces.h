@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -18,7 +19,9 @@ inline constexpr HResult S_OK = 0;
 inline constexpr HResult E_FAIL = static_cast<HResult>(0x80004005u);
 inline constexpr HResult E_UNEXPECTED = static_cast<HResult>(0x8000FFFFu);
 
-inline constexpr bool succeeded(HResult hr) { return hr >= 0; }
+inline constexpr bool succeeded(HResult hr) {
+    return hr >= 0;
+}
 inline constexpr std::uint32_t hresultFacility(HResult hr) {
     return (static_cast<std::uint32_t>(hr) >> 16) & 0x1FFF;
 }
@@ -65,6 +68,10 @@ struct HaldeUnit {
     std::string address;
     std::string description;
 };
+
+// Lets the user pick one of the units (the program's own selection dialog); true with chosen set
+// to its index when they did.
+using HaldeChooser = std::function<bool(const std::vector<HaldeUnit>& units, std::size_t& chosen)>;
 
 // The service's browser: lists units, lets the user pick one, resolves a name to an address.
 class IHaldeBrowser {

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "link/HaldeErrors.h"
 #include "link/HaldeInterfaces.h"
 #include "remote/HaldeEndpoint.h"
 
@@ -13,12 +14,10 @@ namespace orvento::remote {
 
 class HaldeConnection;
 
-// Lets the user pick one of the units; true with chosen set to its index when they did.
-using HaldeChooser =
-    std::function<bool(const std::vector<link::HaldeUnit>& units, std::size_t& chosen)>;
+using link::HaldeChooser;
 
 // "Operation aborted": Browse ended without a choice.
-inline constexpr link::HResult kBrowseCancelled = static_cast<link::HResult>(0x80004004u);
+inline constexpr link::HResult kBrowseCancelled = link::E_ABORT;
 
 // The service's browser over gRPC. Browse asks the service for its units and hands them to the
 // chooser given at construction (the program's own selection dialog); without a chooser Browse
