@@ -3,6 +3,7 @@ add_library(orvento_gui_progress STATIC
     CProgressBar.cpp
     ConnectingDialog.cpp
     MMStatusBar.cpp
+    QtBusyCursor.cpp
     QtPrompt.cpp
 )
 target_include_directories(orvento_gui_progress PUBLIC ${PROJECT_SOURCE_DIR}/src)

@@ -14,6 +14,7 @@
 #include "gui/CSplashWnd.h"
 #include "gui/LmuSelectionDlg.h"
 #include "gui/MainWindow.h"
+#include "gui/QtBusyCursor.h"
 #include "gui/QtPrompt.h"
 #include "gui/WindowPlacement.h"
 #include "link/FbusDriver.h"
@@ -101,8 +102,10 @@ int CTarnCommApp::run(int argc, char** argv) {
     platform::QtMessageLoop loop;
     MainWindow* mainWindow = nullptr;
     QtPrompt prompt([&mainWindow]() -> QWidget* { return mainWindow; });
+    QtBusyCursor busyCursor;
     link::FbusLink fbus;
     fbus.setConfiguredDevices(linkSettings.configuredDevice());
+    fbus.setBusyIndicator(&busyCursor);
     remote::HaldeEndpoint endpoint;
     endpoint.address = linkSettings.haldeService();
     endpoint.token = linkSettings.haldeToken();

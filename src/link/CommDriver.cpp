@@ -67,6 +67,8 @@ bool CCommDriver::nextToSend(std::unique_ptr<core::LmuMessage>& record, bool& st
     if (!m_handler->DequeueSend(record)) return false;
     if (!m_events.take(DriverEvents::Stop)) return true;
     m_events.signal(DriverEvents::Stop);
+    // Its sender hears that it failed, as for any request the link could not carry.
+    announceFailure(*record);
     record.reset();
     stopRequested = true;
     return false;

@@ -73,7 +73,8 @@ protected:
     // Sends the queued records; sets stopRequested when a stop arrived meanwhile.
     virtual void drain(bool& stopRequested) { (void)stopRequested; }
     // Takes the next record to send. False when the queue is empty, or when a stop came: then the
-    // record just taken goes unsent, the stop stays signalled and stopRequested is set.
+    // record just taken goes unsent (announced as failed), the stop stays signalled and
+    // stopRequested is set.
     bool nextToSend(std::unique_ptr<core::LmuMessage>& record, bool& stopRequested);
 
     // Remembers the handler that InitSystem gave; reports and traces go to its window while it

@@ -112,12 +112,27 @@ void CCommHandler::EnqueueReceived(std::unique_ptr<core::LmuMessage> record) {
 }
 
 void CCommHandler::ClearQueues() {
+    // A request dropped unsent, or an answer dropped unread, leaves its sender waiting: each one
+    // ends as a failed exchange, so that every waiting record ends its batch and is ready for the
+    // next connection.
+    std::vector<std::uint32_t> dropped;
     {
         std::lock_guard lock(m_sendLock);
+        for (const auto& record : m_sendQueue)
+            dropped.push_back(failureIdentifier(*record));
         m_sendQueue.clear();
     }
-    std::lock_guard lock(m_receiveLock);
-    m_received.clear();
+    {
+        std::lock_guard lock(m_receiveLock);
+        for (const auto& record : m_received)
+            dropped.push_back(failureIdentifier(*record));
+        m_received.clear();
+    }
+    for (const std::uint32_t failure : dropped) {
+        for (core::WindowId receiver : m_receivers)
+            loop().post(receiver, core::Message(core::WM_LMU_RECEIVED, 0,
+                                                static_cast<core::LParam>(failure)));
+    }
 }
 
 core::LResult CCommHandler::onLinkMessage(core::Message& msg) {

@@ -66,6 +66,8 @@ public:
     // For drivers' workers.
     bool DequeueSend(std::unique_ptr<core::LmuMessage>& record);
     void EnqueueReceived(std::unique_ptr<core::LmuMessage> record);
+    // Drops every queued request and unread answer; each receiver hears one failure notice per
+    // dropped record.
     void ClearQueues();
 
     LinkState linkState() const { return m_linkState; }

@@ -86,7 +86,16 @@ void CFbusDriver::drain(bool& stopRequested) {
     std::unique_ptr<core::LmuMessage> record;
     while (nextToSend(record, stopRequested)) {
         FbusMessage request;
-        if (!toFbusMessage(*record, request)) continue;  // too short: dropped without a notice
+        if (!toFbusMessage(*record, request)) {
+            if (record->length() < 3) continue;  // too short: dropped without a notice
+            // Longer than the link can carry: its sender must hear of it like any failed send.
+            const std::string text =
+                fbusErrorText(FbusCode::MessageTooLong, static_cast<long>(kMaxPayload));
+            setLastErrorText(text);
+            trace("CFbusDriver error: " + text);
+            announceFailure(*record);
+            continue;
+        }
         trace("Sent     : " + traceDump(request));
         FbusMessage reply;
         FbusStatus status;

@@ -32,6 +32,10 @@ std::string timeStamp() {
     return buffer;
 }
 
+bool isRestartIndication(const FbusFrameBuffer& message) {
+    return message.type() == kTypeHandshake && message.firstDataByte() == 0x01;
+}
+
 std::string openFailureText(const PortSpec& port) {
     if (port.device.empty()) return fbusErrorText(FbusCode::CannotOpenPort, port.number);
     return fbusBoundedText("Initialization error: Can not open port " + port.device +
@@ -54,6 +58,11 @@ void FbusLink::setTrace(TraceSink sink) {
 void FbusLink::setConfiguredDevices(ConfiguredDevice configured) {
     std::lock_guard lock(m_sendMutex);
     m_configured = std::move(configured);
+}
+
+void FbusLink::setBusyIndicator(core::BusyIndicator* indicator) {
+    std::lock_guard lock(m_sendMutex);
+    m_busy = indicator;
 }
 
 void FbusLink::trace(std::string_view what, std::span<const std::uint8_t> bytes) const {
@@ -105,8 +114,18 @@ bool FbusLink::open(core::WindowHandle indicationWindow, const PortSpec& port,
         port.device.empty() ? resolvePort(port.number, m_configured) : port.device;
     SerialOpenFailure failure;
     int pipeFds[2] = {-1, -1};
-    if (!m_port.open(device, failure) || ::pipe2(pipeFds, O_CLOEXEC | O_NONBLOCK) != 0) {
-        status.systemError = failure.systemError != 0 ? failure.systemError : errno;
+    bool portOpened = false;
+    int pipeError = 0;
+    {
+        const core::BusyScope busy(m_busy, core::BusyKind::Wait);
+        portOpened = m_port.open(device, failure);
+        if (portOpened && ::pipe2(pipeFds, O_CLOEXEC | O_NONBLOCK) != 0) {
+            pipeError = errno;
+            portOpened = false;
+        }
+    }
+    if (!portOpened) {
+        status.systemError = failure.systemError != 0 ? failure.systemError : pipeError;
         status.device = device;
         m_port.close();
         status.lastError = fbusLastError(FbusCode::CannotOpenPort);
@@ -193,6 +212,7 @@ bool FbusLink::sendMessage(const FbusMessage* message, const FbusMessage* expect
                            FbusMessage* reply, FbusStatus& status) {
     status = {};
     std::lock_guard send(m_sendMutex);
+    const core::BusyScope busy(m_busy, core::BusyKind::Background);
     return sendLocked(message, expected, reply, status);
 }
 
@@ -266,25 +286,24 @@ bool FbusLink::sendFrameWithAck(std::span<const std::uint8_t> frame) {
         m_lastSentLength = frame.size();
         m_ackState = AckState::Waiting;
     }
-    bool written = writeFrame(frame);
-    std::unique_lock lock(m_mutex);
-    if (!written) m_ackState = AckState::WriteError;
+    // A write that fails is tried again like one that went unacknowledged: up to kFrameWrites
+    // writes, each followed by the acknowledgement wait. An acknowledgement of an earlier write
+    // that arrives late still counts.
     for (int writes = 1;; ++writes) {
+        const bool written = writeFrame(frame);
+        std::unique_lock lock(m_mutex);
         m_changed.wait_for(lock, kAckWait,
                            [&] { return m_ackState != AckState::Waiting || m_closing; });
         if (m_ackState != AckState::Waiting) break;
         if (m_closing || writes == kFrameWrites) {
-            m_ackState = AckState::NoAck;
+            m_ackState = written ? AckState::NoAck : AckState::WriteError;
             break;
         }
         lock.unlock();
-        trace("no acknowledgement, writing again");
-        written = writeFrame(frame);
-        lock.lock();
-        if (!written) m_ackState = AckState::WriteError;
+        trace(written ? "no acknowledgement, writing again" : "writing again");
     }
-    if (m_ackState != AckState::Idle) return false;
-    return true;
+    std::lock_guard lock(m_mutex);
+    return m_ackState == AckState::Idle;
 }
 
 bool FbusLink::matches(const FbusMessage& pattern, std::uint8_t type,
@@ -305,6 +324,9 @@ bool FbusLink::waitForReply(const FbusMessage* expected, FbusMessage* reply) {
             const FbusFrameBuffer& entry = m_ring[m_ringHead];
             m_ringHead = (m_ringHead + 1) % kRingSlots;
             --m_ringCount;
+            // The unit's restart indication answers nothing: the request it interrupted is
+            // answered within the reply time after the new handshake, or fails.
+            if (isRestartIndication(entry)) continue;
             if (expected == nullptr || matches(*expected, entry.type(), entry.payload())) {
                 if (reply != nullptr) *reply = entry.toMessage();
                 return true;
@@ -496,7 +518,7 @@ std::optional<core::Message> FbusLink::deliver(const FbusFrameBuffer& message) {
         m_changed.notify_all();
     }
 
-    if (message.type() == kTypeHandshake && message.firstDataByte() == 0x01) {
+    if (isRestartIndication(message)) {
         m_restartPending = true;
         return core::Message(core::WM_FBUS_INDICATION, 0xFF, 1);
     }

@@ -11,6 +11,7 @@
 #include <string_view>
 #include <thread>
 
+#include "core/BusyIndicator.h"
 #include "core/MessageLoop.h"
 #include "link/FbusErrors.h"
 #include "link/FbusFrame.h"
@@ -85,6 +86,9 @@ public:
     void setTrace(TraceSink sink);
     // Devices the settings assign to port numbers.
     void setConfiguredDevices(ConfiguredDevice configured);
+    // The pointer shown while the port opens and while a message is sent (none by default). Set
+    // before the link is used; the indicator must outlive it.
+    void setBusyIndicator(core::BusyIndicator* indicator);
 
     // Opens the port, handshakes and identifies the unit: status.text = its identification text.
     // A failed identification leaves the port open; the caller decides to close.
@@ -133,6 +137,7 @@ private:
     int m_wakeRead = -1;  // pipe that ends the reader's wait on close
     int m_wakeWrite = -1;
     ConfiguredDevice m_configured;
+    core::BusyIndicator* m_busy = nullptr;
     int m_replyTimeout = 0;       // s
     SequenceCounter m_sequence;   // sending side
     bool m_firstExchange = true;  // cleared by the first identification and by close

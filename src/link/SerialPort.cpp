@@ -94,9 +94,13 @@ bool SerialPort::open(const std::string& device, SerialOpenFailure& failure) {
 
 void SerialPort::close() {
     if (m_fd < 0) return;
+    // What is still on its way out (typically the acknowledgement of the unit's last answer) goes
+    // first, for a bounded time; otherwise the unit repeats its answer to nobody. Output that
+    // will not drain is discarded with the input, so that closing never blocks.
+    const bool drained = drainOutput(kCloseDrainLimit);
     setModemLine(TIOCM_DTR, false);
     setModemLine(TIOCM_RTS, true);
-    purge();
+    ::tcflush(m_fd, drained ? TCIFLUSH : TCIOFLUSH);
     ::close(m_fd);
     m_fd = -1;
     m_device.clear();
@@ -111,6 +115,17 @@ void SerialPort::setModemLine(int line, bool on) {
 void SerialPort::raiseDtrClearRts() {
     setModemLine(TIOCM_DTR, true);
     setModemLine(TIOCM_RTS, false);
+}
+
+bool SerialPort::drainOutput(std::chrono::milliseconds limit) {
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    for (;;) {
+        int pending = 0;
+        // A device that cannot tell has nothing of ours left to wait for.
+        if (::ioctl(m_fd, TIOCOUTQ, &pending) != 0 || pending <= 0) return true;
+        if (std::chrono::steady_clock::now() >= deadline) return false;
+        ::usleep(1000);
+    }
 }
 
 void SerialPort::purge() {

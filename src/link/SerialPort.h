@@ -29,7 +29,10 @@ public:
     ~SerialPort();
 
     bool open(const std::string& device, SerialOpenFailure& failure);
-    // Clears DTR, raises RTS, purges both directions and closes.
+    static constexpr std::chrono::milliseconds kCloseDrainLimit{100};
+
+    // Lets pending output drain (at most kCloseDrainLimit), clears DTR, raises RTS, discards
+    // unread input (and output that did not drain) and closes.
     void close();
     bool isOpen() const { return m_fd >= 0; }
     int fd() const { return m_fd; }
@@ -52,6 +55,8 @@ private:
     bool writeAll(std::span<const std::uint8_t> bytes,
                   std::chrono::steady_clock::time_point deadline);
     void setModemLine(int line, bool on);
+    // Waits until the device has sent everything written; false when limit passed first.
+    bool drainOutput(std::chrono::milliseconds limit);
 
     int m_fd = -1;
     std::string m_device;

@@ -40,6 +40,9 @@ void CLMUType::readFinished() {
 
 void CLMUType::batchFailed(bool reading) {
     (void)reading;
+    // A read cut short because the link went down: the frame has already heard of that, and a
+    // second "disconnected" would overwrite what it made of the link's end (a failed attempt).
+    if (!IsConnected()) return;
     Notify(core::WM_LMU_RECORD_DONE, false);
 }
 

@@ -9,7 +9,9 @@ namespace orvento::records {
 
 // The unit's software type, read right after connecting to check that this program fits the unit
 // (object 9). A read that completes tells the main frame with WM_LMU_LINK_EVENT 10; a failed one
-// tells the subscribers with WM_LMU_RECORD_DONE. An item the unit cannot give reads "N/A".
+// tells the subscribers with WM_LMU_RECORD_DONE while the link is up (a read ended by the link
+// going down only leaves the record ready for the next connection). An item the unit cannot give
+// reads "N/A".
 class CLMUType final : public CDataClass {
 public:
     static constexpr std::uint8_t kObject = 9;

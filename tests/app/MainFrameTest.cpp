@@ -178,6 +178,44 @@ TEST_F(MainFrameTest, AFailedTypeReadActsAsDisconnectedEvent) {
     EXPECT_TRUE(frame->unitSoftwareVersion().empty());
 }
 
+// The frame keeps one type record for the whole run: a read cut short by the end of the link must
+// not leave it reading, or the next connection would skip the compatibility check.
+TEST_F(MainFrameTest, ATypeReadCutShortRunsAgainOnTheNextConnection) {
+    const std::string kIncompatible =
+        "The connected LMU unit is not compatible with the used Orvento software.\n\n"
+        "Switch to the correct Orvento software and try again.";
+    for (const auto end : {"disconnect", "cancel as the link opens"}) {
+        SCOPED_TRACE(end);
+        FrameRig rig;
+        rig.frame->onCommand(cmd::kLocalConnection);
+        rig.run();
+        rig.driverEvent(DriverEvent::Opened);  // the type read is queued, not yet sent
+        if (std::string(end) == "disconnect") {
+            rig.frame->onCommand(cmd::kDisconnect);
+            rig.run();
+            EXPECT_EQ(rig.frame->linkPhase(), 0);
+            EXPECT_TRUE(rig.prompt.asked.empty());
+        } else {
+            // The Connecting dialog's Cancel raced the opening: 11 to the frame, 1 to the handler.
+            rig.linkEvent(ev(LinkEvent::Cancelled));
+            rig.driverEvent(DriverEvent::Failed);
+            EXPECT_EQ(rig.frame->linkPhase(), 3);
+            EXPECT_EQ(rig.prompt.asked, Calls{kConnectionFailed});
+        }
+        rig.prompt.asked.clear();
+
+        rig.frame->onCommand(cmd::kLocalConnection);
+        rig.run();
+        rig.driverEvent(DriverEvent::Opened);
+        EXPECT_EQ(rig.sent(), Calls{"84 09 17 01 00 30 05"});
+        rig.answer(0x3005, "VAZOY");
+        rig.sent();
+        rig.answer(0x0001, "LMU SW 01 183010 X");
+        EXPECT_EQ(rig.prompt.asked, Calls{kIncompatible});  // the check ran
+        EXPECT_EQ(rig.handler().GetLinkLevel(), 0);
+    }
+}
+
 TEST_F(MainFrameTest, ClosingWhileConnectedDisconnectsFirst) {
     connectLocal();
     EXPECT_FALSE(frame->requestClose());

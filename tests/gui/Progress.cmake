@@ -1,5 +1,6 @@
 orvento_qt_test(orvento_gui_progress_tests
     ConnectingDialogTest.cpp
+    QtBusyCursorTest.cpp
     QtPromptTest.cpp
     StatusBarTest.cpp
 )

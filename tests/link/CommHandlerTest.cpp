@@ -390,6 +390,29 @@ TEST_F(CommHandlerTest, DisconnectStopsTheDriverAndClearsTheQueues) {
     EXPECT_EQ(std::count(main.events.begin(), main.events.end(), 0), 1);
 }
 
+// A request dropped unsent or an answer dropped unread would leave its sender waiting for ever:
+// every receiver hears one failure notice per dropped record, whichever way the link ended.
+TEST_F(CommHandlerTest, RecordsDroppedWithTheLinkAreAnnouncedAsFailed) {
+    const std::vector<core::LParam> expected{0x840117, 0x840218, 0x840918};
+    for (const auto end : {"disconnect", "driver failure"}) {
+        SCOPED_TRACE(end);
+        ReceiverWindow r(loop);
+        connect();
+        handler->AddReceiver(r.id());
+        sendRecord(record({0x84, 0x01, 0x17}));
+        sendRecord(record({0x84, 0x02, 0x18}));
+        handler->EnqueueReceived(record({0x84, 0x09, 0x18}));
+        if (std::string(end) == "disconnect")
+            handler->Disconnect();
+        else
+            driverEvent(DriverEvent::Failed);
+        loop.runUntilIdle();
+        EXPECT_EQ(r.failures, expected);
+        EXPECT_TRUE(r.records.empty());
+        handler->RemoveReceiver(r.id());
+    }
+}
+
 TEST_F(CommHandlerTest, TraceTextsAreReleasedAndShownOnlyToASink) {
     std::vector<std::string> seen;
     for (int i = 0; i < 100; ++i)

@@ -25,7 +25,7 @@ Bytes frame(std::uint8_t dest, std::uint8_t src, std::uint8_t type, const Bytes&
 
 // ---------------------------------------------------------------- building frames
 
-TEST(FbusFrameTest, DocumentedFramesAreBuiltByteForByte) {
+TEST(FbusFrameTest, HandshakeAckAndPaddedFramesAreBuiltByteForByte) {
     struct Case {
         const char* name;
         Bytes built;

@@ -194,6 +194,29 @@ TEST_F(FbusDriverTest, AFailedSendReachesEveryReceiverAndTheLinkStaysUp) {
     EXPECT_EQ(handler->lastDriverError(), "Communication error: No response from phone");
 }
 
+// A record whose payload the link cannot carry (2048 bytes and more) is not sent, but its sender
+// hears of it like any failed send; the link goes on with the next record.
+TEST_F(FbusDriverTest, ARecordTooLongForTheLinkFailsWithANotice) {
+    std::vector<std::string> traces;
+    makeHandler();
+    handler->setTraceSink([&](std::string_view t) { traces.emplace_back(t); });
+    connect();
+    auto big = std::make_unique<core::LmuMessage>();
+    big->appendU8(0x84);
+    big->appendU8(0x0A);
+    big->appendU8(0x05);
+    for (int i = 3; i < 2049; ++i)
+        big->appendU8(0x00);
+    sendRecord(loop, handler->id(), std::move(big));
+    send({0x84, 0x04, 0x17, 0x01});
+    ASSERT_TRUE(loop.runUntil([&] { return receiver.records.size() == 1; }, 10s));
+    EXPECT_EQ(receiver.failures, std::vector<core::LParam>{0x840A05});
+    EXPECT_EQ(sim.objectsRead(), std::vector<std::uint8_t>{0x04});
+    const std::string error = "Parameter error: Message too long - must be < 2048 bytes";
+    EXPECT_NE(std::find(traces.begin(), traces.end(), "CFbusDriver error: " + error), traces.end());
+    EXPECT_EQ(handler->lastDriverError(), error);
+}
+
 TEST_F(FbusDriverTest, StopEndsTheDrainBeforeTheNextRecord) {
     sim.slowOn = 0x04;
     connect();
@@ -204,6 +227,12 @@ TEST_F(FbusDriverTest, StopEndsTheDrainBeforeTheNextRecord) {
     handler->Disconnect();  // waits for the worker
     EXPECT_EQ(sim.objectsRead(), std::vector<std::uint8_t>{0x04});
     EXPECT_EQ(handler->linkState(), LinkState::Disconnected);
+    // Nobody is left waiting: the records never sent and the answer never handed out end as
+    // failures.
+    loop.runUntilIdle();
+    auto failures = receiver.failures;
+    std::sort(failures.begin(), failures.end());
+    EXPECT_EQ(failures, (std::vector<core::LParam>{0x840417, 0x840517, 0x840617}));
 }
 
 // Entering commissioning mode from each starting mode, with the user's answer.

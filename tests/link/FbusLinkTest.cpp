@@ -1,7 +1,10 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <termios.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <cstdlib>
@@ -308,10 +311,12 @@ TEST_F(FbusLinkTest, RestartDuringAReplyWaitIsInTheRingAndPollHandshakesAgain) {
     });
     ASSERT_TRUE(open()) << status.text;
     // The restart indication is type D0 with first data byte 01: the unit's prefix bytes 01 00.
+    // It is never an answer, even without a pattern: the message after it is.
     const auto request = message(0x84, {0x09, 0x17});
     FbusMessage reply;
     ASSERT_TRUE(link.sendMessage(&request, nullptr, &reply, status)) << status.text;
-    EXPECT_EQ(reply.type, kTypeHandshake);  // without a pattern the first message is the reply
+    EXPECT_EQ(reply.type, 0x84);
+    EXPECT_EQ(hexOf(reply), "09 18");
     ASSERT_TRUE(loop.runUntil([&] { return !window.indications.empty(); }));
     EXPECT_EQ(window.indications[0], (std::pair<core::WParam, core::LParam>{0xFF, 1}));
 
@@ -322,6 +327,111 @@ TEST_F(FbusLinkTest, RestartDuringAReplyWaitIsInTheRingAndPollHandshakesAgain) {
     EXPECT_EQ(framesOfType(kTypeHandshake).size(), handshakesBefore + 1);
     EXPECT_FALSE(link.poll(nullptr, &error));  // restart handled once
     EXPECT_EQ(framesOfType(kTypeHandshake).size(), handshakesBefore + 1);
+}
+
+// A unit that restarts instead of answering: the request fails within the reply time (and the
+// restart still reaches the indication window), rather than taking the indication as its answer.
+TEST_F(FbusLinkTest, ARestartInsteadOfAnAnswerFailsTheRequestInTheReplyTime) {
+    unit.setScript([](const FbusMessage& m) {
+        if (m.type != 0x84) return std::vector<FbusMessage>{};
+        return std::vector<FbusMessage>{message(kTypeHandshake, {})};
+    });
+    ASSERT_TRUE(open(1)) << status.text;
+    const auto request = message(0x84, {0x09, 0x17});
+    FbusMessage reply;
+    EXPECT_FALSE(link.sendMessage(&request, nullptr, &reply, status));
+    EXPECT_EQ(status.code(), FbusCode::NoResponse);
+    EXPECT_TRUE(loop.runUntil([&] { return !window.indications.empty(); }));
+}
+
+// A write the device does not take is written again like an unacknowledged one: output held
+// back (flow control off) until the first write has failed, then let go.
+TEST_F(FbusLinkTest, AFailedWriteIsWrittenAgain) {
+    unit.setScript([](const FbusMessage& m) {
+        if (m.type != 0x84) return std::vector<FbusMessage>{};
+        return std::vector<FbusMessage>{message(0x84, {0x09, 0x18})};
+    });
+    ASSERT_TRUE(open()) << status.text;
+    const int flow = ::open(unit.device().c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    ASSERT_GE(flow, 0);
+    std::atomic<int> failedWrites{0};
+    link.setTrace([&](std::string_view line) {
+        if (line.find("write failed") == std::string_view::npos) return;
+        ++failedWrites;
+        ::tcflow(flow, TCOON);
+    });
+    ASSERT_EQ(::tcflow(flow, TCOOFF), 0);
+    const auto request = message(0x84, {0x09, 0x17});
+    FbusMessage reply;
+    EXPECT_TRUE(link.sendMessage(&request, nullptr, &reply, status)) << status.text;
+    EXPECT_EQ(failedWrites, 1);
+    EXPECT_EQ(hexOf(reply), "09 18");
+    link.setTrace({});
+    ::tcflow(flow, TCOON);
+    ::close(flow);
+}
+
+// The acknowledgement of the unit's last answer leaves before the port closes; purging it would
+// make the unit repeat its answer to nobody.
+TEST_F(FbusLinkTest, TheLastAnswerIsAcknowledgedBeforeThePortCloses) {
+    unit.setScript([](const FbusMessage& m) {
+        if (m.type != 0x84) return std::vector<FbusMessage>{};
+        return std::vector<FbusMessage>{message(0x84, {0x09, 0x18, m.payload[2]})};
+    });
+    // The unit looks away right after answering, as a busy unit would: the acknowledgement must
+    // still be in the line when it reads again.
+    unit.setPauseAfterAnswer(20ms);
+    const auto answerAcks = [&] {
+        std::size_t n = 0;
+        for (const auto& a : unit.ackFrames())
+            n += a[kHeaderSize] == 0x84 ? 1u : 0u;
+        return n;
+    };
+    for (std::uint8_t run = 0; run < 50; ++run) {
+        ASSERT_TRUE(open()) << status.text;
+        const auto request = message(0x84, {0x09, 0x17, run});
+        FbusMessage reply;
+        ASSERT_TRUE(link.sendMessage(&request, nullptr, &reply, status)) << status.text;
+        link.close();
+        EXPECT_TRUE(unit.waitFor([&] { return answerAcks() == run + 1u; }, 500ms))
+            << "run " << int{run};
+    }
+}
+
+// Records the busy pointer the link asks for.
+struct BusyLog final : core::BusyIndicator {
+    std::mutex mutex;
+    std::vector<std::string> calls;
+    void begin(core::BusyKind kind) override {
+        std::lock_guard lock(mutex);
+        calls.emplace_back(kind == core::BusyKind::Wait ? "wait" : "background");
+    }
+    void end() override {
+        std::lock_guard lock(mutex);
+        calls.emplace_back("end");
+    }
+};
+
+TEST_F(FbusLinkTest, BusyPointerWhileThePortOpensAndWhileAMessageIsSent) {
+    using Calls = std::vector<std::string>;
+    unit.setScript([](const FbusMessage& m) {
+        if (m.type != 0x84) return std::vector<FbusMessage>{};
+        return std::vector<FbusMessage>{message(0x84, {0x09, 0x18})};
+    });
+    BusyLog busy;
+    link.setBusyIndicator(&busy);
+    ASSERT_TRUE(open()) << status.text;
+    EXPECT_EQ(busy.calls, (Calls{"wait", "end"}));
+    const auto request = message(0x84, {0x09, 0x17});
+    FbusMessage reply;
+    ASSERT_TRUE(link.sendMessage(&request, nullptr, &reply, status)) << status.text;
+    EXPECT_EQ(busy.calls, (Calls{"wait", "end", "background", "end"}));
+    link.close();
+    EXPECT_FALSE(link.sendMessage(&request, nullptr, &reply, status));  // failures too
+    EXPECT_FALSE(link.open(window.handle(), PortSpec::ofDevice("/nonexistent/tty"), 1, status));
+    EXPECT_EQ(busy.calls,
+              (Calls{"wait", "end", "background", "end", "background", "end", "wait", "end"}));
+    link.setBusyIndicator(nullptr);
 }
 
 TEST_F(FbusLinkTest, FramesThatWantNoAcknowledgementGetNone) {

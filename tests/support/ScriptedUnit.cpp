@@ -52,8 +52,10 @@ void ScriptedUnit::writeRaw(const Bytes& bytes) {
     std::size_t done = 0;
     while (done < bytes.size()) {
         const ssize_t n = ::write(m_master, bytes.data() + done, bytes.size() - done);
-        if (n > 0) done += static_cast<std::size_t>(n);
-        else if (errno != EINTR && errno != EAGAIN) return;
+        if (n > 0)
+            done += static_cast<std::size_t>(n);
+        else if (errno != EINTR && errno != EAGAIN)
+            return;
     }
 }
 
@@ -125,8 +127,11 @@ void ScriptedUnit::frameReceived(const FrameView& frame) {
     }
     // The handshake is only acknowledged, as a unit does.
     if (!script || message.type == kTypeHandshake) return;
-    for (const FbusMessage& answer : script(message))
+    const auto answers = script(message);
+    for (const FbusMessage& answer : answers)
         send(answer.type, Bytes(answer.bytes().begin(), answer.bytes().end()));
+    if (!answers.empty())
+        std::this_thread::sleep_for(std::chrono::milliseconds(m_pauseAfterAnswer.load()));
 }
 
 Bytes ScriptedUnit::rawInput() const {

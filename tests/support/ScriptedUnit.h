@@ -32,6 +32,11 @@ public:
     void setScript(Script script);
     void setAcknowledge(bool on) { m_acknowledge = on; }
     void setAnswerIdentification(bool on) { m_answerIdent = on; }
+    // After sending a scripted answer the unit reads nothing for this long (what the computer
+    // writes meanwhile waits in the terminal).
+    void setPauseAfterAnswer(std::chrono::milliseconds pause) {
+        m_pauseAfterAnswer = static_cast<int>(pause.count());
+    }
 
     // Sends a unit message to the computer (fragmented as needed). extraFlags go into every
     // fragment's sequence byte (for example kSeqNoAck).
@@ -40,13 +45,13 @@ public:
 
     // What arrived so far.
     Bytes rawInput() const;
-    std::vector<Bytes> dataFrames() const;  // every good non-ack frame, as received
-    std::vector<Bytes> ackFrames() const;   // acknowledgements the computer sent
+    std::vector<Bytes> dataFrames() const;      // every good non-ack frame, as received
+    std::vector<Bytes> ackFrames() const;       // acknowledgements the computer sent
     std::vector<FbusMessage> messages() const;  // joined messages from the computer
 
     // Waits (real time) until pred holds on the recorded state.
-    bool waitFor(const std::function<bool()>& pred, std::chrono::milliseconds timeout =
-                                                        std::chrono::seconds(5)) const;
+    bool waitFor(const std::function<bool()>& pred,
+                 std::chrono::milliseconds timeout = std::chrono::seconds(5)) const;
 
 private:
     void readerLoop();
@@ -59,6 +64,7 @@ private:
     std::string m_identText;
     std::atomic<bool> m_acknowledge{true};
     std::atomic<bool> m_answerIdent{true};
+    std::atomic<int> m_pauseAfterAnswer{0};  // ms
 
     FbusParser m_parser{*this};
     FbusReassembler m_reassembler;
