@@ -295,6 +295,9 @@ void CMainFrame::changeAppearance() {
         case settings::AppearanceChange::NotStored:
         case settings::AppearanceChange::Failed:
             return;
+        // A key that could not be opened again gets the restart question as a stored change
+        // does; only a write that failed after the key opened ends without a word.
+        case settings::AppearanceChange::KeyNotWritable:
         case settings::AppearanceChange::Changed:
             break;
     }

@@ -16,6 +16,8 @@
 #include <limits>
 #include <utility>
 
+#include "platform/IniFileCheck.h"
+
 namespace orvento::platform {
 
 using settings::Bytes;
@@ -85,35 +87,57 @@ std::optional<std::string> toText(const QVariant& value) {
 struct QSettingsStore::Snapshot {
     bool readable = false;
     bool exists = false;
+    std::string problem;              // why the file cannot be read
     QHash<QString, QVariant> values;  // by QSettings key
 };
 
 namespace {
 
-// Reads the file through QSettings. QSettings keeps the files it has read in a cache of its own
-// for the whole process and, when a file's size and time have not changed, hands out the cached
-// contents without the parse error they came with; a copy under a new name is always parsed
-// afresh. The copy is private, as the file is, and removed at once.
+// Reads the file through QSettings, once its contents have passed the strict check: QSettings
+// itself would take serialised variants from the file and trust the sizes in them. QSettings
+// keeps the files it has read in a cache of its own for the whole process and, when a file's
+// size and time have not changed, hands out the cached contents without the parse error they
+// came with; a copy under a new name is always parsed afresh. The copy is private, as the file
+// is, and removed at once.
 std::unique_ptr<QSettingsStore::Snapshot> readFile(const std::string& path) {
     auto snapshot = std::make_unique<QSettingsStore::Snapshot>();
     std::error_code error;
     const auto status = std::filesystem::status(path, error);
     if (!std::filesystem::exists(status)) {
         snapshot->readable = status.type() == std::filesystem::file_type::not_found;
+        if (!snapshot->readable) snapshot->problem = "it cannot be reached: " + error.message();
         return snapshot;
     }
     snapshot->exists = true;
-    if (!std::filesystem::is_regular_file(status)) return snapshot;
+    if (!std::filesystem::is_regular_file(status)) {
+        snapshot->problem = "it is not a regular file";
+        return snapshot;
+    }
     QFile in(toQString(path));
-    if (!in.open(QIODevice::ReadOnly)) return snapshot;
+    if (!in.open(QIODevice::ReadOnly)) {
+        snapshot->problem = "it cannot be opened: " + in.errorString().toStdString();
+        return snapshot;
+    }
     const QByteArray contents = in.readAll();
-    if (in.error() != QFileDevice::NoError) return snapshot;
+    if (in.error() != QFileDevice::NoError) {
+        snapshot->problem = "it cannot be read: " + in.errorString().toStdString();
+        return snapshot;
+    }
+    const IniCheck check = checkIniFile(
+        std::string_view(contents.constData(), static_cast<std::size_t>(contents.size())));
+    if (!check.ok()) {
+        snapshot->problem = describeIniFault(check);
+        return snapshot;
+    }
 
     std::filesystem::path folder = std::filesystem::temp_directory_path(error);
     if (error) folder = "/tmp";
     std::string copy = (folder / "orvento-settings-XXXXXX").string();
     const int fd = ::mkstemp(copy.data());
-    if (fd < 0) return snapshot;
+    if (fd < 0) {
+        snapshot->problem = "no temporary copy of it could be made to parse";
+        return snapshot;
+    }
     bool copied = true;
     const auto size = static_cast<std::size_t>(contents.size());
     for (std::size_t done = 0; copied && done < size;) {
@@ -130,6 +154,9 @@ std::unique_ptr<QSettingsStore::Snapshot> readFile(const std::string& path) {
         for (const QString& key : keys)
             snapshot->values.insert(key, parsed.value(key));
         snapshot->readable = parsed.status() == QSettings::NoError;
+        if (!snapshot->readable) snapshot->problem = "it is not a well-formed INI file";
+    } else {
+        snapshot->problem = "no temporary copy of it could be made to parse";
     }
     ::unlink(copy.c_str());
     if (!snapshot->readable) snapshot->values.clear();
@@ -185,6 +212,10 @@ void QSettingsStore::reload() {
 
 bool QSettingsStore::readable() const {
     return m_snapshot->readable;
+}
+
+const std::string& QSettingsStore::problem() const {
+    return m_snapshot->problem;
 }
 
 std::optional<std::string> QSettingsStore::group(std::string_view key) const {

@@ -21,6 +21,9 @@ namespace orvento::platform {
 // list (a value with unquoted commas) is none of these. The file is read when the store is made
 // and after each write. A file that does not parse, or cannot be read, makes the store
 // unreadable: every read reports it and every write fails, so a damaged file stays as it is.
+// So does a file with more in it than the store writes (see IniFileCheck.h): serialised variants
+// and other "@" forms, empty section or value names, NUL bytes, text that is not UTF-8. Such a
+// file is never handed to QSettings, which would trust the sizes in a serialised variant.
 // Each write goes to the file at once, through a new file renamed over the old one, and only
 // while the file as it is then still parses. A file the store creates is readable by its owner
 // only, since it may hold the token of the Halde service.
@@ -51,6 +54,8 @@ public:
     struct Snapshot;
 
     bool readable() const override;
+    // Why the file cannot be read, for the user ("line 3: a NUL byte"); empty while it can.
+    const std::string& problem() const;
     bool keyExists(std::string_view key) const override;
     bool createKey(std::string_view key) override;
 

@@ -53,10 +53,11 @@ AppearanceChange changeAppearance(SettingsStore& store, std::string_view passwor
     std::copy(encrypted->begin(), encrypted->end(), array->begin());
     const auto newValue = encodeByteArray(*array);
 
+    if (!newValue) return AppearanceChange::Failed;
+
     CRegistry settings(store);
-    if (!newValue || !settings.openWrite(kSettingsKey) ||
-        !settings.writeBinary(kResourceValue, *newValue))
-        return AppearanceChange::Failed;
+    if (!settings.openWrite(kSettingsKey)) return AppearanceChange::KeyNotWritable;
+    if (!settings.writeBinary(kResourceValue, *newValue)) return AppearanceChange::Failed;
     return AppearanceChange::Changed;
 }
 

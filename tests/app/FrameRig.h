@@ -9,13 +9,13 @@
 #include <string>
 #include <vector>
 
+#include "FaultyStore.h"
 #include "app/FrameView.h"
 #include "app/MainFrame.h"
 #include "core/Hex.h"
 #include "core/TestLoop.h"
 #include "core/WindowMessages.h"
 #include "link/LinkEvents.h"
-#include "settings/MemorySettingsStore.h"
 #include "settings/SettingsKeys.h"
 
 namespace orvento::app::test {
@@ -133,7 +133,8 @@ struct FakeBrowser final : link::IHaldeBrowser {
     }
 };
 
-// The frame with a scripted driver, a fake view and an in-memory settings store.
+// The frame with a scripted driver, a fake view and an in-memory settings store that a test can
+// make fail.
 struct FrameRig {
     explicit FrameRig(bool eotd = false, int advancedMode = 1) {
         if (eotd) store.writeDword(settings::kSettingsKey, settings::kEotdModeValue, 1);
@@ -226,7 +227,7 @@ struct FrameRig {
     core::TestLoop loop;
     FramePrompt prompt;
     core::StringTable strings;
-    settings::MemorySettingsStore store;
+    settings::test::FaultyStore store;
     settings::CManagerSettings settings{store};
     FakeView view;
     FakeBrowser browser;

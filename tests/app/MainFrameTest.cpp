@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include "FrameRig.h"
 #include "link/HaldeErrors.h"
 #include "settings/Appearance.h"
@@ -484,6 +486,56 @@ TEST_F(MainFrameTest, AppearanceChange) {
     EXPECT_EQ(prompt.asked[2], "Error code: 2");
     EXPECT_EQ(view.quits, 1);
 }
+
+const std::string kRestartQuestion =
+    "To change the resources, you must restart the application. Restart now?";
+
+struct AppearanceCase {
+    const char* name;
+    bool keysGoneBeforeTheWrite;  // the key cannot be opened again to store the flag
+    bool refuseWrites;            // the key opens but the value cannot be written
+    core::PromptAnswer answer;
+    bool newInstanceStarts;
+    Calls asked;
+    int quits;
+};
+
+void PrintTo(const AppearanceCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class MainFrameAppearance : public ::testing::TestWithParam<AppearanceCase>, public FrameRig {};
+
+TEST_P(MainFrameAppearance, AsksToRestartUnlessTheWriteFailed) {
+    const AppearanceCase& c = GetParam();
+    store.writeBinary(settings::kSettingsKey, settings::kResourceValue, resource("secret", 0));
+    store.keysGoneAfterBinaryRead = c.keysGoneBeforeTheWrite;
+    store.refuseWrites = c.refuseWrites;
+    view.password = "secret";
+    view.newInstanceStarts = c.newInstanceStarts;
+    prompt.answers.push_back(c.answer);
+    frame->onCommand(cmd::kAppearance);
+    EXPECT_EQ(prompt.asked, c.asked);
+    EXPECT_EQ(view.quits, c.quits);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, MainFrameAppearance,
+    ::testing::Values(
+        AppearanceCase{"stored, restart", false, false, core::PromptAnswer::Ok, true,
+                       Calls{kRestartQuestion}, 1},
+        AppearanceCase{"stored, cancelled", false, false, core::PromptAnswer::Cancel, true,
+                       Calls{kRestartQuestion}, 0},
+        AppearanceCase{"key not writable, restart", true, false, core::PromptAnswer::Ok, true,
+                       Calls{kRestartQuestion}, 1},
+        AppearanceCase{"key not writable, cancelled", true, false, core::PromptAnswer::Cancel, true,
+                       Calls{kRestartQuestion}, 0},
+        AppearanceCase{
+            "key not writable, restart fails", true, false, core::PromptAnswer::Ok, false,
+            Calls{kRestartQuestion, "Unable to start new Manager. Please restart application.",
+                  "Error code: 2"},
+            0},
+        AppearanceCase{"write refused", false, true, core::PromptAnswer::Ok, true, Calls{}, 0}));
 
 }  // namespace
 }  // namespace orvento::app

@@ -6,7 +6,9 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <ostream>
 #include <string>
+#include <vector>
 
 #include "platform/QSettingsStore.h"
 #include "settings/AccessLevel.h"
@@ -15,10 +17,19 @@
 #include "settings/ManagerSettings.h"
 #include "settings/SettingsKeys.h"
 
+#if defined(__SANITIZE_ADDRESS__)
+// No allocation in these tests comes near a gigabyte. With this cap a reader that trusts a size
+// field in a settings file stops with a report at once, instead of reserving tens of gigabytes.
+extern "C" const char* __asan_default_options() {
+    return "max_allocation_size_mb=1024";
+}
+#endif
+
 namespace orvento::platform {
 namespace {
 
 namespace fs = std::filesystem;
+using namespace std::string_literals;
 using settings::Bytes;
 using settings::CManagerSettings;
 using settings::ReadStatus;
@@ -238,6 +249,101 @@ TEST_F(QSettingsStoreTest, AFileDamagedAfterLoadingIsNotOverwritten) {
     EXPECT_FALSE(settings.save());
     EXPECT_EQ(readFile(file()), corrupt);
     EXPECT_FALSE(store.readable());
+}
+
+TEST_F(QSettingsStoreTest, EverythingTheStoreWritesItReadsBack) {
+    Bytes allBytes;
+    for (int b = 0; b < 256; ++b)
+        allBytes.push_back(static_cast<std::uint8_t>(b));
+    const std::vector<std::string> texts = {"@Variant(x)",   "@",
+                                            "a\0b"s,         "\"quoted\", ;=",
+                                            "back\\slash\\", "tab\there\n",
+                                            "\x01\x7F",      "",
+                                            " on ",          "gr\xC3\xBC\xC3\x9F \xF0\x9F\x93\xA1"};
+    const std::vector<std::string> names = {"Local Port",
+                                            "100% sure",
+                                            "Gr\xC3\xB6\xC3\x9F"
+                                            "e",
+                                            "[x]",
+                                            ";x",
+                                            "=",
+                                            "@name"};
+    QSettingsStore store = userStore(file());
+    ASSERT_TRUE(store.writeBinary(settings::kSettingsKey, "Resource", allBytes));
+    for (std::size_t i = 0; i < texts.size(); ++i)
+        ASSERT_TRUE(store.writeString(settings::kDevicesKey, "COM" + std::to_string(i), texts[i]));
+    for (const std::string& name : names)
+        ASSERT_TRUE(store.writeDword(settings::kCoordinatesKey, name, 7));
+
+    QSettingsStore again = userStore(file());
+    ASSERT_TRUE(again.readable()) << again.problem() << "\n" << readFile(file());
+    EXPECT_EQ(again.problem(), "");
+    EXPECT_EQ(again.readBinary(settings::kSettingsKey, "Resource").value, allBytes);
+    for (std::size_t i = 0; i < texts.size(); ++i)
+        EXPECT_EQ(again.readString(settings::kDevicesKey, "COM" + std::to_string(i)).value,
+                  texts[i]);
+    for (const std::string& name : names)
+        EXPECT_EQ(again.readDword(settings::kCoordinatesKey, name).value, 7u) << name;
+}
+
+// A file with more in it than the store writes is refused before QSettings parses it: it is
+// reported, the defaults are used, and nothing is written to it.
+struct RefusedFileCase {
+    const char* fixture;
+    const char* problem;
+};
+
+void PrintTo(const RefusedFileCase& c, std::ostream* os) {
+    *os << c.fixture;
+}
+
+class QSettingsStoreRefusedFile : public QSettingsStoreTest,
+                                  public ::testing::WithParamInterface<RefusedFileCase> {};
+
+TEST_P(QSettingsStoreRefusedFile, IsReportedUsesTheDefaultsAndStaysAsItIs) {
+    const std::string original = readFile(std::string(SETTINGS_FIXTURES "/") + GetParam().fixture);
+    ASSERT_FALSE(original.empty());
+    writeFile(file(), original);
+
+    QSettingsStore store = userStore(file());
+    EXPECT_FALSE(store.readable());
+    EXPECT_EQ(store.problem(), GetParam().problem);
+    EXPECT_EQ(store.readDword(settings::kSettingsKey, "Local Port").status, ReadStatus::Unreadable);
+
+    CManagerSettings settings(store);
+    EXPECT_FALSE(settings.load());
+    EXPECT_EQ(settings.localPort(), 1);
+    EXPECT_EQ(settings.packetSize(), 228);
+    EXPECT_EQ(settings.advancedMode(), 0);
+    settings::LinkSettings link(store);
+    EXPECT_FALSE(link.load());
+    EXPECT_EQ(link.haldeToken(), "");
+
+    ASSERT_TRUE(settings.setLocalPort(2));
+    EXPECT_FALSE(settings.save());
+    EXPECT_FALSE(settings.savePlacement(settings::kMainFrameWindow, {0, 1, 10, 20, 30, 40}, true));
+    link.setHaldeToken("t0ken");
+    EXPECT_FALSE(link.save());
+    EXPECT_EQ(settings::changeAppearance(store, "x"), settings::AppearanceChange::NotStored);
+    EXPECT_EQ(readFile(file()), original);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Fixtures, QSettingsStoreRefusedFile,
+    ::testing::Values(
+        // 130 bytes whose variant declares a list of 0x50000000 entries: 42.9 GB reserved.
+        RefusedFileCase{"variant-bomb.conf",
+                        "line 5: a value of a type this program does not store (such as "
+                        "\"@Variant(\")"},
+        RefusedFileCase{"empty-section.conf", "line 4: an empty section or value name"},
+        RefusedFileCase{"nul-in-line.conf", "line 3: a NUL byte"},
+        RefusedFileCase{"invalid-utf8.conf", "line 2: bytes that are not UTF-8 text"}));
+
+TEST_F(QSettingsStoreTest, AFileThatIsNotRegularIsReportedAsSuch) {
+    fs::create_directory(file());
+    QSettingsStore store = userStore(file());
+    EXPECT_FALSE(store.readable());
+    EXPECT_EQ(store.problem(), "it is not a regular file");
 }
 
 // ---- The machine-wide switch ----

@@ -170,5 +170,14 @@ TEST(Appearance, AFailedWriteBackIsReported) {
     EXPECT_EQ((*storedPlain(store))[7], 0);
 }
 
+TEST(Appearance, AKeyThatCannotBeOpenedAgainIsToldFromAFailedWrite) {
+    FaultyStore store;
+    store.writeBinary(kSettingsKey, kResourceValue, resource("secret", 0));
+    store.keysGoneAfterBinaryRead = true;
+    EXPECT_EQ(changeAppearance(store, "secret"), AppearanceChange::KeyNotWritable);
+    store.keysGoneAfterBinaryRead = false;
+    EXPECT_EQ((*storedPlain(store))[7], 0);
+}
+
 }  // namespace
 }  // namespace orvento::settings

@@ -4,16 +4,19 @@
 
 namespace orvento::settings::test {
 
-// A store in memory that can be made unreadable, as a settings file that does not parse, or
-// made to refuse writes, as a file on a read-only disk.
+// A store in memory that can be made unreadable, as a settings file that does not parse, made
+// to refuse writes, as a file on a read-only disk, or made to lose its keys once a binary value
+// has been read, as a file removed between reading a value and writing it back.
 class FaultyStore : public MemorySettingsStore {
 public:
     bool unreadable = false;
     bool refuseWrites = false;
+    bool keysGoneAfterBinaryRead = false;
 
     bool readable() const override { return !unreadable; }
     bool keyExists(std::string_view key) const override {
-        return !unreadable && MemorySettingsStore::keyExists(key);
+        return !unreadable && !(keysGoneAfterBinaryRead && m_binaryRead) &&
+               MemorySettingsStore::keyExists(key);
     }
     bool createKey(std::string_view key) override {
         return writable() && MemorySettingsStore::createKey(key);
@@ -25,6 +28,7 @@ public:
     }
     ReadResult<Bytes> readBinary(std::string_view key, std::string_view name) const override {
         if (unreadable) return {ReadStatus::Unreadable, {}};
+        m_binaryRead = true;
         return MemorySettingsStore::readBinary(key, name);
     }
     ReadResult<std::string> readString(std::string_view key, std::string_view name) const override {
@@ -47,6 +51,8 @@ public:
 
 private:
     bool writable() const { return !unreadable && !refuseWrites; }
+
+    mutable bool m_binaryRead = false;
 };
 
 }  // namespace orvento::settings::test
