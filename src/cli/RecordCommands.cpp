@@ -10,6 +10,7 @@
 #include "core/RealTimeLoop.h"
 #include "core/StringTable.h"
 #include "core/WindowMessages.h"
+#include "records/WritingOrder.h"
 
 namespace orvento::cli {
 
@@ -77,9 +78,18 @@ struct Assignment {
     std::string value;
 };
 
-// Splits and checks FIELD=VALUE words against a record with its defaults.
+// A write as the command line asks for it: the values in the order given, and every item their
+// setters queue.
+struct WritePlan {
+    std::vector<Assignment> assignments;
+    std::vector<std::uint16_t> items;
+};
+
+// Splits and checks FIELD=VALUE words against a record with its defaults. Whether the record takes
+// a value can depend on what the unit holds (a survey flag on its receiver mode), so that is left
+// to applyPlan on the record read from the unit.
 bool parseAssignments(const RecordTable& table, const std::vector<std::string>& words,
-                      std::vector<Assignment>& out, std::ostream& err) {
+                      WritePlan& plan, std::ostream& err) {
     core::RealTimeLoop loop;
     const auto scratch = table.make({loop, {}, nullptr, {}});
     for (const auto& word : words) {
@@ -98,33 +108,42 @@ bool parseAssignments(const RecordTable& table, const std::vector<std::string>& 
             return false;
         }
         const std::string value = word.substr(eq + 1);
-        if (const auto error = field->set(*scratch, value)) {
-            err << "orvento-cli: write: " << *error << '\n';
+        const auto error = field->set(*scratch, value);
+        if (error && error->kind == FieldError::Kind::BadText) {
+            err << "orvento-cli: write: " << error->message << '\n';
             return false;
         }
-        out.push_back({field, value});
+        plan.assignments.push_back({field, value});
+        plan.items.insert(plan.items.end(), field->items.begin(), field->items.end());
     }
+    // What the setters queue besides the fields' own items (a receiver mode queues the receiver
+    // configuration too).
+    plan.items.insert(plan.items.end(), scratch->writeQueue().begin(), scratch->writeQueue().end());
     return true;
 }
 
-// Stores the values and queues the items of the given fields.
-void applyAssignments(records::CDataClass& record, const std::vector<Assignment>& assignments) {
-    for (const auto& a : assignments) {
-        a.field->set(record, a.value);
-        for (std::uint16_t item : a.field->items)
-            record.QueueItem(item);
+// Stores the values in the order given and queues their items in the record's writing order:
+// the items go into the queue first, so that the setters' own QueueItem calls find them there.
+// False, with the reason on err, when the record does not take a value; nothing is sent then.
+bool applyPlan(records::CDataClass& record, const WritePlan& plan, std::ostream& err) {
+    records::queueInWritingOrder(record, plan.items);
+    for (const auto& a : plan.assignments) {
+        if (const auto error = a.field->set(record, a.value)) {
+            err << "orvento-cli: write: " << error->message << '\n';
+            return false;
+        }
     }
+    return true;
 }
 
 std::string hexOf(const core::LmuMessage& m) {
     return core::toHex(std::span(m.data(), static_cast<std::size_t>(m.length())));
 }
 
-int dryRun(const RecordTable& table, const std::vector<Assignment>& assignments,
-           const CommandIo& io) {
+int dryRun(const RecordTable& table, const WritePlan& plan, const CommandIo& io) {
     core::RealTimeLoop loop;
     const auto record = table.make({loop, {}, nullptr, {}});
-    applyAssignments(*record, assignments);
+    if (!applyPlan(*record, plan, io.err)) return kExitUsage;
     using R = records::CDataClass;
     std::vector<std::string> requests{hexOf(*R::transactionRequest(record->objectId(), 1))};
     for (std::uint16_t item : record->writeQueue())
@@ -191,9 +210,9 @@ int runWrite(const LinkOptions& options, const std::string& name,
         io.err << "orvento-cli: the " << table->name << " record cannot be written\n";
         return kExitUsage;
     }
-    std::vector<Assignment> assignments;
-    if (!parseAssignments(*table, words, assignments, io.err)) return kExitUsage;
-    if (dry) return dryRun(*table, assignments, io);
+    WritePlan plan;
+    if (!parseAssignments(*table, words, plan, io.err)) return kExitUsage;
+    if (dry) return dryRun(*table, plan, io);
 
     LinkOptions effective = options;
     effective.commissioning = true;  // the unit takes parameters only in commissioning mode
@@ -209,14 +228,14 @@ int runWrite(const LinkOptions& options, const std::string& name,
             return static_cast<int>(kExitFailed);
         }
         subscriber.notified = false;
-        applyAssignments(*record, assignments);
+        if (!applyPlan(*record, plan, io.err)) return static_cast<int>(kExitUsage);
         record->BeginQueuedWrite();
         if (!record->EndQueuedWrite() || !finishBatch(session, subscriber)) {
             io.err << "orvento-cli: " << oneLine(strings.text(core::strings::kWriteFailed)) << '\n';
             return static_cast<int>(kExitFailed);
         }
         std::vector<const FieldEntry*> fields;
-        for (const auto& a : assignments)
+        for (const auto& a : plan.assignments)
             fields.push_back(a.field);
         printFields(io, *table, *record, fields, "written");
         return static_cast<int>(kExitOk);

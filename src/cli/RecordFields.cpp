@@ -3,6 +3,8 @@
 #include "cli/FieldParsing.h"
 
 #include <cstdint>
+#include <type_traits>
+
 #include "records/ClockTimingData.h"
 #include "records/GPSData.h"
 #include "records/GSMData.h"
@@ -20,25 +22,29 @@ namespace {
 
 using records::CDataClass;
 
-// Builds the field list of record type R.
+// Why a record refuses a value in its present state; empty when the setter stored it.
+using Refusal = std::optional<std::string>;
+
+// Builds the field list of record type R. A setter returns nothing when it always stores the value,
+// or a Refusal when the record can refuse it. Either way the field then reads the record back: a
+// value refused, or held otherwise than given, is reported instead of being written silently.
 template <class R>
 class Fields {
 public:
     using Items = std::vector<std::uint16_t>;
 
     // An integer field, writable when set is given.
+    template <class Set = std::function<void(R&, long)>>
     Fields& integer(std::string name, std::string unit, Items items,
-                    std::function<long(const R&)> get, std::function<void(R&, long)> set = {},
-                    long min = 0, long max = 0) {
+                    std::function<long(const R&)> get, Set set = {}, long min = 0, long max = 0) {
         FieldEntry f{std::move(name), std::move(unit), std::move(items), json(get), {}};
-        if (set) {
-            f.set = [set, min, max, n = f.name](
-                        CDataClass& r, std::string_view text) -> std::optional<std::string> {
+        if (isGiven(set)) {
+            f.set = [get, set, min, max, n = f.name](
+                        CDataClass& r, std::string_view text) -> std::optional<FieldError> {
                 std::string error;
                 const auto v = parseInteger(text, min, max, error);
-                if (!v) return n + " " + error;
-                set(static_cast<R&>(r), *v);
-                return std::nullopt;
+                if (!v) return FieldError{FieldError::Kind::BadText, n + " " + error};
+                return storeChecked(n, text, get, set, static_cast<R&>(r), *v);
             };
         }
         m_fields.push_back(std::move(f));
@@ -46,34 +52,34 @@ public:
     }
 
     // A decimal field.
+    template <class Set>
     Fields& number(std::string name, std::string unit, Items items,
-                   std::function<double(const R&)> get, std::function<void(R&, double)> set,
-                   double min, double max) {
+                   std::function<double(const R&)> get, Set set, double min, double max) {
         FieldEntry f{std::move(name), std::move(unit), std::move(items), json(get), {}};
-        f.set = [set, min, max, n = f.name](CDataClass& r,
-                                            std::string_view text) -> std::optional<std::string> {
+        f.set = [get, set, min, max, n = f.name](
+                    CDataClass& r, std::string_view text) -> std::optional<FieldError> {
             std::string error;
             const auto v = parseNumber(text, min, max, error);
-            if (!v) return n + " " + error;
-            set(static_cast<R&>(r), *v);
-            return std::nullopt;
+            if (!v) return FieldError{FieldError::Kind::BadText, n + " " + error};
+            return storeChecked(n, text, get, set, static_cast<R&>(r), *v);
         };
         m_fields.push_back(std::move(f));
         return *this;
     }
 
     // A text field of at most maxLength characters (a NUL ends it on the wire, so none inside).
+    template <class Set = std::function<void(R&, std::string)>>
     Fields& text(std::string name, Items items, std::function<std::string(const R&)> get,
-                 std::function<void(R&, std::string)> set = {}, std::size_t maxLength = 0) {
+                 Set set = {}, std::size_t maxLength = 0) {
         FieldEntry f{std::move(name), "", std::move(items), json(get), {}};
-        if (set) {
-            f.set = [set, maxLength, n = f.name](
-                        CDataClass& r, std::string_view value) -> std::optional<std::string> {
+        if (isGiven(set)) {
+            f.set = [get, set, maxLength, n = f.name](
+                        CDataClass& r, std::string_view value) -> std::optional<FieldError> {
                 if (value.size() > maxLength || value.find('\0') != std::string_view::npos)
-                    return n + " must be a text of at most " + std::to_string(maxLength) +
-                           " characters";
-                set(static_cast<R&>(r), std::string(value));
-                return std::nullopt;
+                    return FieldError{FieldError::Kind::BadText, n + " must be a text of at most " +
+                                                                     std::to_string(maxLength) +
+                                                                     " characters"};
+                return storeChecked(n, value, get, set, static_cast<R&>(r), std::string(value));
             };
         }
         m_fields.push_back(std::move(f));
@@ -88,6 +94,32 @@ private:
         return [get](const CDataClass& r) {
             return nlohmann::ordered_json(get(static_cast<const R&>(r)));
         };
+    }
+
+    template <class Set>
+    static bool isGiven(const Set& set) {
+        if constexpr (std::is_constructible_v<bool, const Set&>)
+            return static_cast<bool>(set);
+        else
+            return true;
+    }
+
+    // Calls the setter, then reads the field back: the value given must be what the record holds.
+    template <class Get, class Set, class V>
+    static std::optional<FieldError> storeChecked(const std::string& name, std::string_view text,
+                                                  const Get& get, const Set& set, R& r, V v) {
+        Refusal refusal;
+        if constexpr (std::is_void_v<std::invoke_result_t<const Set&, R&, V>>)
+            set(r, v);
+        else
+            refusal = set(r, v);
+        if (!refusal) {
+            const auto held = get(r);
+            if (held == v) return std::nullopt;
+            refusal = "the record holds " + valueText(nlohmann::ordered_json(held)) + " instead";
+        }
+        return FieldError{FieldError::Kind::NotTaken,
+                          name + "=" + std::string(text) + " is not taken: " + *refusal};
     }
 
     std::vector<FieldEntry> m_fields;
@@ -180,6 +212,9 @@ RecordTable userRecord() {
 
 RecordTable gpsRecord() {
     using R = records::CGPSData;
+    static constexpr const char* kCoordinateRefused =
+        "the unit counts a coordinate in a signed 32-bit number of 10^-7 degree, which it "
+        "overflows";
     Fields<R> f;
     for (std::size_t n = 0; n < R::kSetupStrings; ++n) {
         f.text(
@@ -190,17 +225,30 @@ RecordTable gpsRecord() {
     }
     f.number(
          "latitude", "degrees", {R::kPosition}, [](const R& r) { return r.latitude(); },
-         [](R& r, double v) { r.setLatitude(v); }, -90.0, 90.0)
+         [](R& r, double v) -> Refusal {
+             if (r.setLatitude(v)) return std::nullopt;
+             return kCoordinateRefused;
+         },
+         -90.0, 90.0)
         .number(
             "longitude", "degrees", {R::kPosition}, [](const R& r) { return r.longitude(); },
-            [](R& r, double v) { r.setLongitude(v); }, -180.0, 180.0)
+            [](R& r, double v) -> Refusal {
+                if (r.setLongitude(v)) return std::nullopt;
+                return kCoordinateRefused;
+            },
+            -180.0, 180.0)
         .integer(
             "altitude", "cm", {R::kPosition}, [](const R& r) { return r.altitude(); },
             [](R& r, long v) { r.setAltitude(static_cast<int>(v)); }, INT32_MIN, INT32_MAX)
         .integer(
             "useAsSurveyed", "", {R::kPosition},
             [](const R& r) { return r.useAsSurveyed() ? 1 : 0; },
-            [](R& r, long v) { r.setUseAsSurveyed(v != 0); }, 0, 1)
+            [](R& r, long v) -> Refusal {
+                if (r.setUseAsSurveyed(v != 0)) return std::nullopt;
+                return "the flag is cleared only while a receiver mode is set, and receiverMode is "
+                       "0; give receiverMode=2 or receiverMode=6 before it";
+            },
+            0, 1)
         .integer(
             "receiverMode", "", {R::kReceiverMode}, [](const R& r) { return r.receiverMode(); },
             [](R& r, long v) { r.setReceiverMode(static_cast<int>(v)); }, 0, 65535)

@@ -13,6 +13,17 @@
 
 namespace orvento::cli {
 
+// Why a value typed for a field was not stored.
+struct FieldError {
+    enum class Kind {
+        BadText,   // not a value of the field: not a number, out of its range, too long
+        NotTaken,  // a value of the field that the record refuses, or would hold changed, as it is
+    };
+    Kind kind = Kind::BadText;
+    // Names the field and its range; for a value not taken, the value given and the reason.
+    std::string message;
+};
+
 // One field of a record as the command line shows and takes it: its name and unit, the items that
 // carry it, how to read it, and how to check and store a value typed for it.
 struct FieldEntry {
@@ -20,9 +31,9 @@ struct FieldEntry {
     std::string unit;  // "ns", "cm", "degrees", "s" or empty
     std::vector<std::uint16_t> items;
     std::function<nlohmann::ordered_json(const records::CDataClass&)> get;
-    // Stores text; an error text naming the field and its range when the value is bad. Empty for
-    // a field that cannot be written.
-    std::function<std::optional<std::string>(records::CDataClass&, std::string_view)> set;
+    // Checks text, stores it with the record's setter and makes sure the record then holds the
+    // value given; empty when it does. Empty for a field that cannot be written.
+    std::function<std::optional<FieldError>(records::CDataClass&, std::string_view)> set;
 };
 
 struct RecordTable {

@@ -70,11 +70,12 @@ bool CGPSData::setLongitude(double degrees) {
     return true;
 }
 
-void CGPSData::setUseAsSurveyed(bool flag) {
-    if (!flag && m_receiverMode == 0) return;
+bool CGPSData::setUseAsSurveyed(bool flag) {
+    if (!flag && m_receiverMode == 0) return false;
     m_useAsSurveyed = flag;
     QueueItem(kPosition);
     setModified();
+    return true;
 }
 
 void CGPSData::setReceiverMode(int mode) {

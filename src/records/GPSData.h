@@ -65,8 +65,8 @@ public:
     void setSecond(int v) { m_second = v; }
     void setSelfSurveyTime(std::uint16_t hours) { m_selfSurveyTime = hours; }
     // A flag of true, or any flag while a receiver mode is set, is stored and queues the position;
-    // clearing the flag in the normal mode 0 changes nothing.
-    void setUseAsSurveyed(bool flag);
+    // clearing the flag in the normal mode 0 is refused: false, and nothing changes.
+    bool setUseAsSurveyed(bool flag);
     // Stores the mode; a non-zero mode queues the mode and then the receiver configuration.
     void setReceiverMode(int mode);
 

@@ -319,6 +319,33 @@ TEST(GPSDataFields, SurveyFlagAndReceiverModeQueueByTheirRules) {
     }
 }
 
+// The survey flag's setter says whether it took the flag: a caller that asked to clear it in mode
+// 0 learns that the record kept it.
+TEST(GPSDataFields, SurveyFlagSetterSaysWhetherItTookTheFlag) {
+    const struct {
+        const char* name;
+        int mode;
+        bool flagBefore;
+        bool flag;
+        bool taken;
+        bool flagAfter;
+    } cases[] = {
+        {"clearing in mode 0 is refused", 0, false, false, false, false},
+        {"clearing a set flag in mode 0 is refused and keeps it", 0, true, false, false, true},
+        {"setting in mode 0", 0, false, true, true, true},
+        {"clearing in mode 2", 2, true, false, true, false},
+        {"clearing in mode 6", 6, true, false, true, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Rig rig;
+        if (c.flagBefore) rig.record->setUseAsSurveyed(true);
+        rig.record->setReceiverMode(c.mode);
+        EXPECT_EQ(rig.record->setUseAsSurveyed(c.flag), c.taken);
+        EXPECT_EQ(rig.record->useAsSurveyed(), c.flagAfter);
+    }
+}
+
 TEST(GPSDataWrite, ReceiverConfigurationBlockPerMode) {
     using Words = ConfigWords;
     const struct {

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -9,6 +11,36 @@
 
 namespace orvento::sim::test {
 namespace {
+
+using Items = std::vector<std::uint16_t>;
+
+// The items of the item writes (operation 05) among lines of hex bytes that start with prefix:
+// byte `object` of a line is the object, the operation follows it, then the item.
+Items itemWrites(const std::string& text, const std::string& prefix, std::size_t object) {
+    Items items;
+    std::istringstream lines(text);
+    for (std::string line; std::getline(lines, line);) {
+        if (line.rfind(prefix, 0) != 0) continue;
+        std::istringstream words(line.substr(prefix.size()));
+        std::vector<unsigned long> bytes;
+        for (std::string word; words >> word;)
+            bytes.push_back(std::stoul(word, nullptr, 16));
+        if (bytes.size() > object + 3 && bytes[0] == 0x84 && bytes[object + 1] == 0x05)
+            items.push_back(static_cast<std::uint16_t>(bytes[object + 2] << 8 | bytes[object + 3]));
+    }
+    return items;
+}
+
+// The items a write sent, from its --trace ("Sent     : 0x84 0x00 0x07 0x08 0x05 0x40 0x01 ...":
+// type, length, object, operation).
+Items itemsSent(const std::string& trace) {
+    return itemWrites(trace, "Sent     : ", 3);
+}
+
+// The items of the requests a --dry-run printed ("84 08 05 40 01 ...").
+Items itemsPrinted(const std::string& out) {
+    return itemWrites(out, "", 1);
+}
 
 class CliRecordsTest : public ::testing::Test {
 protected:
@@ -77,6 +109,144 @@ TEST_F(CliRecordsTest, WhatIsWrittenIsReadBack) {
     }
     // The write took commissioning mode for itself and left it.
     EXPECT_EQ(cli({"mode"}).out, "mode 0x05 (measurement mode)\n");
+}
+
+// However the FIELD=VALUE words are ordered, the items go out in the record's writing order, on
+// the wire and in a dry run alike.
+TEST_F(CliRecordsTest, ItemsAreWrittenInTheRecordsOrderWhateverTheCommandLinesOrder) {
+    struct Case {
+        const char* record;
+        std::vector<std::string> assignments;
+        Items written;
+    };
+    const Case cases[] = {
+        {"user", {"day=3", "userName=X", "month=7", "year=2008"}, {0x4001, 0x4002}},
+        {"user",
+         {"actions=a", "comments=b", "year=2001", "userName=c"},
+         {0x4001, 0x4002, 0x4003, 0x4004}},
+        {"system",
+         {"timeSlotOffset=5", "neighbour3=7", "btsType=2", "alarms=1", "frameNumberOffset=9",
+          "autoClockOutput=1"},
+         {0x2002, 0x3006, 0x200B, 0x2005, 0x300F, 0x202F}},
+        {"gps",
+         {"selfSurveyTime=24", "receiverMode=6", "useAsSurveyed=0", "setupString3=x", "latitude=1",
+          "setupString1=y"},
+         {0x200C, 0x200E, 0x2003, 0x2034, 0x2033, 0x2035}},
+        {"gps", {"receiverMode=2", "altitude=5"}, {0x2003, 0x2034, 0x2033}},
+        {"rf",
+         {"gsmAntennaDelay=-15", "extFrameClockDelay=2", "gpsAntennaDelay=1", "frameClockDelay=3"},
+         {0x2007, 0x2008, 0x2009, 0x200A}},
+        {"q1", {"q1Speed=3", "q1Address=99"}, {0x3002, 0x3001}},
+        {"q1", {"q1Address=99", "q1Speed=3"}, {0x3002, 0x3001}},
+        {"rtd", {"delay2=5", "channelCount=3"}, {0x2030, 0x2031}},
+        {"clock", {"clockDisableTime=30", "clocksOutAlarmTime=100"}, {0x2012, 0x2015}},
+    };
+    for (const auto& c : cases) {
+        std::string line = c.record;
+        for (const auto& a : c.assignments)
+            line += " " + a;
+        SCOPED_TRACE(line);
+        std::vector<std::string> args{"--trace", "write", c.record};
+        args.insert(args.end(), c.assignments.begin(), c.assignments.end());
+        const CliResult write = cli(args);
+        ASSERT_EQ(write.exitCode, 0) << write.err;
+        EXPECT_EQ(itemsSent(write.err), c.written);
+
+        std::vector<std::string> dry{"--port", "31", "write", "--dry-run", c.record};
+        dry.insert(dry.end(), c.assignments.begin(), c.assignments.end());
+        const CliResult printed = runCli(runtime, dry);
+        ASSERT_EQ(printed.exitCode, 0) << printed.err;
+        EXPECT_EQ(itemsPrinted(printed.out), c.written);
+    }
+}
+
+// A value the record does not take, in the state it is in, stops the write with a usage error
+// naming the field, the value and the reason; what the record can refuse depends on what the unit
+// holds, so the same value can be taken once the unit changed. Values at the ends of the fields
+// whose setters narrow or check them are taken as given.
+TEST_F(CliRecordsTest, AValueTheRecordDoesNotTakeIsAUsageError) {
+    struct Case {
+        const char* name;
+        std::vector<std::string> args;
+        int exitCode;
+        std::vector<std::string> expected;  // texts of stderr on failure, of a read after success
+    };
+    const Case cases[] = {
+        {"the flag cannot be cleared while the unit's receiver mode is 0",
+         {"write", "gps", "useAsSurveyed=0"},
+         2,
+         {"useAsSurveyed=0 is not taken", "receiverMode is 0",
+          "give receiverMode=2 or receiverMode=6 before it"}},
+        {"nor when other fields come with it",
+         {"write", "gps", "latitude=10", "useAsSurveyed=0", "receiverMode=6"},
+         2,
+         {"useAsSurveyed=0 is not taken"}},
+        {"nor in a dry run, whose record has the defaults",
+         {"write", "--dry-run", "gps", "useAsSurveyed=0"},
+         2,
+         {"useAsSurveyed=0 is not taken"}},
+        {"setting the flag is taken in mode 0",
+         {"write", "gps", "useAsSurveyed=1"},
+         0,
+         {"useAsSurveyed = 1", "receiverMode = 0"}},
+        {"a receiver mode given first lets the flag be cleared",
+         {"write", "gps", "receiverMode=6", "useAsSurveyed=0"},
+         0,
+         {"useAsSurveyed = 0", "receiverMode = 6"}},
+        {"the flag set again",
+         {"write", "gps", "useAsSurveyed=1"},
+         0,
+         {"useAsSurveyed = 1", "receiverMode = 6"}},
+        {"with the unit in receiver mode 6 the flag is cleared on its own",
+         {"write", "gps", "useAsSurveyed=0"},
+         0,
+         {"useAsSurveyed = 0", "receiverMode = 6"}},
+        {"coordinates at their ends",
+         {"write", "gps", "latitude=-90", "longitude=180", "altitude=-2147483648"},
+         0,
+         {"latitude = -90.0 degrees", "longitude = 180.0 degrees", "altitude = -2147483648 cm"}},
+        {"the self-survey time at its end",
+         {"write", "gps", "selfSurveyTime=65535"},
+         0,
+         {"selfSurveyTime = 65535 h"}},
+        {"a neighbour channel at its end",
+         {"write", "system", "neighbour16=65535"},
+         0,
+         {"neighbour16 = 65535"}},
+        {"RTD entries at their ends",
+         {"write", "rtd", "ci15=65535", "delay15=-32768", "delay1=32767"},
+         0,
+         {"ci15 = 65535", "delay15 = -32768 ns", "delay1 = 32767 ns"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<std::string> args{"--trace"};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        const CliResult write = cli(args);
+        ASSERT_EQ(write.exitCode, c.exitCode) << write.err;
+        if (c.exitCode != 0) {
+            for (const auto& text : c.expected)
+                EXPECT_NE(write.err.find(text), std::string::npos) << text << "\n" << write.err;
+            EXPECT_EQ(itemsSent(write.err), Items{}) << "nothing is written";
+            continue;
+        }
+        const CliResult read = cli({"read", c.args[1]});
+        ASSERT_EQ(read.exitCode, 0) << read.err;
+        for (const auto& line : c.expected)
+            EXPECT_NE(read.out.find(line + "\n"), std::string::npos) << line << "\n" << read.out;
+    }
+    // The refused writes left the unit as they found it, out of commissioning mode.
+    EXPECT_EQ(cli({"mode"}).out, "mode 0x05 (measurement mode)\n");
+}
+
+TEST_F(CliRecordsTest, AValueNotTakenIsAJsonUsageError) {
+    const CliResult r = cli({"--json", "write", "gps", "useAsSurveyed=0"});
+    EXPECT_EQ(r.exitCode, 2);
+    EXPECT_EQ(r.out.rfind("{\"ok\":false,\"exitCode\":2,\"error\":\"write: useAsSurveyed=0 is not "
+                          "taken: ",
+                          0),
+              0u)
+        << r.out;
 }
 
 TEST_F(CliRecordsTest, ReadOnlyRecordsRead) {
