@@ -25,7 +25,7 @@ link::HResult GrpcHaldeLink::fail(link::HaldeLastError failure) {
 }
 
 link::HResult GrpcHaldeLink::Open(const std::string& target) {
-    if (m_session != 0) Close();
+    if (!m_session.empty()) Close();
     rpc::OpenRequest request;
     request.set_target(target);
     rpc::OpenReply reply;
@@ -33,18 +33,18 @@ link::HResult GrpcHaldeLink::Open(const std::string& target) {
     const grpc::Status status = m_connection->stub().Open(context.get(), request, &reply);
     if (!status.ok()) return fail(m_connection->statusFailure(status, HaldeCall::Open));
     if (reply.has_failure()) return fail(fromWire(reply.failure()));
-    if (reply.session_id() == 0)
+    if (reply.session().empty())
         return fail(makeFailure(kServiceCallFailed, failureLocation(HaldeCall::Open),
                                 "The Halde service opened no session."));
-    m_session = reply.session_id();
+    m_session = reply.session();
     m_identification = reply.identification();
     return link::S_OK;
 }
 
 link::HResult GrpcHaldeLink::Close() {
-    if (m_session == 0) return link::S_OK;
+    if (m_session.empty()) return link::S_OK;
     rpc::CloseRequest request;
-    request.set_session_id(std::exchange(m_session, 0));
+    request.set_session(std::exchange(m_session, {}));
     m_identification.clear();
     rpc::CloseReply reply;
     const auto context = m_connection->context(m_connection->endpoint().callTimeout);
@@ -58,11 +58,11 @@ link::HResult GrpcHaldeLink::Close() {
 
 link::HResult GrpcHaldeLink::Request(std::uint32_t flags, const link::ByteString& request,
                                      link::ByteString& reply) {
-    if (m_session == 0)
+    if (m_session.empty())
         return fail(makeFailure(link::kServiceNotOpen, failureLocation(HaldeCall::Request),
                                 "No unit is open: Open must succeed before a request."));
     rpc::UnitRequest call;
-    call.set_session_id(m_session);
+    call.set_session(m_session);
     call.set_flags(flags);
     call.set_request(request.data(), request.size());
     rpc::UnitReply answer;

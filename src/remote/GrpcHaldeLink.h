@@ -36,9 +36,9 @@ public:
     // The last failure of this object; S_OK with major 0 when there was none.
     link::HResult GetLastError(link::HaldeLastError& error) override;
 
-    bool isOpen() const { return m_session != 0; }
-    // The service's id of the open session; 0 when none is open.
-    std::uint64_t session() const { return m_session; }
+    bool isOpen() const { return !m_session.empty(); }
+    // The service's id of the open session (16 bytes); empty when none is open.
+    const std::string& session() const { return m_session; }
     // The identification text of the unit the open session reaches.
     const std::string& identification() const { return m_identification; }
 
@@ -46,7 +46,7 @@ private:
     link::HResult fail(link::HaldeLastError failure);
 
     std::shared_ptr<HaldeConnection> m_connection;
-    std::uint64_t m_session = 0;  // 0: none open
+    std::string m_session;  // empty: none open
     std::string m_identification;
     std::optional<link::HaldeLastError> m_lastError;
 };

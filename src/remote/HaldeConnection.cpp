@@ -1,6 +1,7 @@
 #include "remote/HaldeConnection.h"
 
 #include <fstream>
+#include <limits>
 #include <sstream>
 
 namespace orvento::remote {
@@ -50,6 +51,10 @@ std::shared_ptr<HaldeConnection> HaldeConnection::connect(const HaldeEndpoint& e
     // A call that fails is reported at once, never repeated behind the caller's back: a request
     // may change the unit.
     arguments.SetInt(GRPC_ARG_ENABLE_RETRIES, 0);
+    // The service ties a session to the connection that opened it, so the connection is kept
+    // while the program waits between requests: an idle channel would otherwise reconnect and
+    // find its session not open.
+    arguments.SetInt(GRPC_ARG_CLIENT_IDLE_TIMEOUT_MS, std::numeric_limits<int>::max());
     auto channel = grpc::CreateCustomChannel(endpoint.address, credentials, arguments);
     if (!channel->WaitForConnected(std::chrono::system_clock::now() + endpoint.connectTimeout)) {
         why = "the Halde service at " + endpoint.address +

@@ -198,6 +198,49 @@ TEST(HaldeMappingTest, AnswersGoBackAsRepliesTheDriverUnderstands) {
     }
 }
 
+// What a request does to the unit decides whether a session that does not hold it may send it.
+TEST(HaldeMappingTest, RequestsAreToldApartByWhatTheyDoToTheUnit) {
+    using enum UnitEffect;
+    struct Case {
+        const char* name;
+        const char* record;
+        UnitEffect effect;
+    };
+    const Case cases[] = {
+        {"item read", "84 09 17 01 00 30 05", Reads},
+        {"installation status", "84 03 1B 00", Reads},
+        {"item write", "84 0A 05 30 02 02 00 63", Changes},
+        {"begin update", "84 07 12 00 01", BeginsUpdate},
+        {"end update", "84 07 12 00 00", EndsUpdate},
+        {"update with another flag", "84 07 12 00 02", Changes},
+        {"download initiate", "84 0B 30 00 00 10 00", Changes},
+        {"download segment", "84 0B 32 00 01 AA", Changes},
+        {"reset", "84 0D 36 00", Changes},
+        {"software activation", "84 0C 36 03 41 42 43", Changes},
+        {"mode query", "83 00 21 00", Reads},
+        {"enter commissioning mode", "83 00 21 03", EntersCommissioning},
+        {"GSM receiver's stop measurements", "83 02 21 03", EntersCommissioning},
+        {"leave commissioning mode", "83 00 21 01", SetsMode},
+        {"another mode", "83 00 21 05", SetsMode},
+        {"BER start", "83 0E 14 00 E0", Changes},
+        {"BER stop", "83 0E 14 00 D0", Changes},
+        {"BER poll", "83 0E 14 00 F0", Reads},
+        {"channel search start", "83 02 14 00 10", Changes},
+        {"channel search poll", "83 02 14 00 C0", Reads},
+        {"GPS status", "83 01 12", Reads},
+        {"measurement report", "83 02 03 00", Reads},
+        {"constellation history", "83 12 30 00", Reads},
+        {"constellation statistics", "83 13 32 00", Reads},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const RebuiltMessage rebuilt = unitMessageFor(driverRequest(hex(c.record)));
+        ASSERT_FALSE(rebuilt.message.empty()) << rebuilt.error;
+        EXPECT_EQ(unitEffect(rebuilt.message), c.effect);
+    }
+    EXPECT_EQ(unitEffect(hex("84 07")), Changes) << "too short to tell";
+}
+
 // The item table agrees with the simulated unit: every item it holds is found on an object that
 // holds the same value, and no item of the table is unknown to it.
 TEST(HaldeMappingTest, ItemsAreOnTheObjectsTheUnitKeepsThemOn) {

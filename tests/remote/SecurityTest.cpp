@@ -2,17 +2,21 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <set>
 
 #include "Processes.h"
 #include "ServiceRig.h"
+#include "remote/HaldeConnection.h"
 
 namespace orvento::halde::test {
 namespace {
 
 using link::serviceError;
+using namespace std::chrono_literals;
 
 TEST(HaldeTokenTest, EveryCallNeedsTheToken) {
     ServiceRig rig;
@@ -48,6 +52,135 @@ TEST(HaldeTokenTest, EveryCallNeedsTheToken) {
     auto link = rig.link();  // with the right token
     ASSERT_EQ(link->Open("lab/1"), link::S_OK);
     EXPECT_EQ(ServiceRig::exchange(*link, "53 03 00"), "54 04 00 05");
+}
+
+TEST(HaldeSessionTest, SessionIdsAre128RandomBitsEachDifferent) {
+    ServiceRig rig;
+    ASSERT_TRUE(rig.start({simulatedUnit("lab-1", "lab/1")}));
+    std::vector<std::unique_ptr<remote::GrpcHaldeLink>> links;
+    std::set<std::string> ids;
+    for (int i = 0; i < 8; ++i) {
+        links.push_back(rig.link());
+        ASSERT_EQ(links.back()->Open("lab/1"), link::S_OK);
+        const std::string& id = links.back()->session();
+        EXPECT_EQ(id.size(), 16u);
+        EXPECT_NE(id, std::string(16, '\0'));
+        ids.insert(id);
+    }
+    EXPECT_EQ(ids.size(), links.size());
+    // The log tells sessions apart without giving their ids away.
+    for (const std::string& id : ids) {
+        std::string whole;
+        for (const char c : hexOf(id))
+            if (c != ' ') whole += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        EXPECT_EQ(rig.logged(whole.substr(0, 8)), 1u) << "its tag, when it was opened";
+        EXPECT_EQ(rig.logged(whole.substr(8)), 0u);
+    }
+}
+
+// Another client naming a session: on another connection, or with another token.
+TEST(HaldeSessionTest, OnlyTheClientThatOpenedASessionMayUseOrCloseIt) {
+    struct Case {
+        const char* name;
+        bool ownConnection;
+        const char* token;
+        grpc::StatusCode status;  // OK: the call is answered with "not open"
+    };
+    const Case cases[] = {
+        {"another connection, the same token", true, "t0ken", grpc::StatusCode::OK},
+        {"the same connection, another token", false, "other", grpc::StatusCode::UNAUTHENTICATED},
+        {"another connection, no token", true, "", grpc::StatusCode::UNAUTHENTICATED},
+    };
+    ServiceRig rig;
+    ASSERT_TRUE(
+        rig.start({simulatedUnit("lab-1", "lab/1")}, {.listen = "127.0.0.1:0", .token = "t0ken"}));
+    auto owner = rig.link();
+    ASSERT_EQ(owner->Open("lab/1"), link::S_OK);
+
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        remote::HaldeEndpoint endpoint = rig.endpoint;
+        endpoint.token = c.token;
+        if (c.ownConnection) {
+            OwnConnection other(endpoint);
+            const rpc::UnitReply reply = other.request(owner->session(), "53 03 00");
+            ASSERT_EQ(other.status.error_code(), c.status) << other.status.error_message();
+            if (c.status == grpc::StatusCode::OK) {
+                EXPECT_EQ(reply.failure().major(), link::kServiceNotOpen);
+                EXPECT_NE(reply.failure().reason().find("not open for this client"),
+                          std::string::npos)
+                    << reply.failure().reason();
+                EXPECT_TRUE(reply.reply().empty());
+                EXPECT_EQ(other.lastError(owner->session()).failure().major(),
+                          link::kServiceNotOpen);
+                EXPECT_EQ(other.close(owner->session()).failure().major(), link::kServiceNotOpen);
+            }
+        } else {
+            std::string why;
+            auto connection = remote::HaldeConnection::connect(endpoint, why);
+            ASSERT_TRUE(connection) << why;
+            rpc::CloseRequest request;
+            request.set_session(owner->session());
+            rpc::CloseReply reply;
+            const grpc::Status status =
+                connection->stub().Close(connection->context(2s).get(), request, &reply);
+            EXPECT_EQ(status.error_code(), c.status) << status.error_message();
+        }
+        // The owner's session is untouched.
+        EXPECT_EQ(rig.server.service()->sessionCount(), 1u);
+        EXPECT_EQ(ServiceRig::exchange(*owner, "53 03 00"), "54 04 00 05");
+    }
+    EXPECT_EQ(rig.logged("not open for this client"), 2u);  // the request and the close
+    EXPECT_EQ(owner->Close(), link::S_OK);
+}
+
+TEST(HaldeSessionTest, AClientAtItsLimitIsRefusedAndTakesNobodyElsesSession) {
+    ServiceRig rig;
+    ASSERT_TRUE(rig.start({simulatedUnit("lab-1", "lab/1")},
+                          {.listen = "127.0.0.1:0", .sessionsPerClient = 2, .maxSessions = 4}));
+    auto first = rig.link();
+    ASSERT_EQ(first->Open("lab/1"), link::S_OK);
+    const auto opens = [](OwnConnection& client) {
+        const rpc::OpenReply reply = client.open("lab/1");
+        return reply.session().empty() ? reply.failure().reason() : "opened";
+    };
+
+    OwnConnection greedy(rig.endpoint);
+    std::vector<std::string> sessions;
+    for (int i = 0; i < 2; ++i) {
+        const rpc::OpenReply opened = greedy.open("lab/1");
+        ASSERT_FALSE(opened.session().empty()) << opened.failure().reason();
+        sessions.push_back(opened.session());
+    }
+    const rpc::OpenReply refused = greedy.open("lab/1");
+    ASSERT_TRUE(greedy.status.ok());
+    EXPECT_TRUE(refused.session().empty());
+    EXPECT_EQ(refused.failure().major(), kServiceSessionLimit);
+    EXPECT_NE(refused.failure().reason().find("This client already has 2 sessions open"),
+              std::string::npos)
+        << refused.failure().reason();
+    EXPECT_EQ(ServiceRig::exchange(*first, "53 03 00"), "54 04 00 05") << "still open";
+
+    // The service is full: another client is refused too, and nobody's session is taken for it.
+    OwnConnection late(rig.endpoint);
+    EXPECT_EQ(opens(late), "opened");
+    const rpc::OpenReply full = late.open("lab/1");
+    EXPECT_EQ(full.failure().major(), kServiceSessionLimit);
+    EXPECT_NE(full.failure().reason().find("The service already has 4 sessions open"),
+              std::string::npos)
+        << full.failure().reason();
+    EXPECT_EQ(ServiceRig::exchange(*first, "53 03 00"), "54 04 00 05");
+    EXPECT_EQ(hexOf(greedy.request(sessions[0], "53 03 00").reply()), "54 04 00 05");
+
+    // A session closed gives its place back; so does a client that goes away.
+    EXPECT_FALSE(greedy.close(sessions[1]).has_failure());
+    EXPECT_EQ(opens(late), "opened");
+    greedy.drop();
+    OwnConnection third(rig.endpoint);
+    EXPECT_TRUE(eventually([&] { return opens(third) == "opened"; }));
+    EXPECT_EQ(rig.logged("closed: its client's connection is gone"), 1u);
+    EXPECT_EQ(rig.server.service()->sessionCount(), 4u);
+    EXPECT_EQ(ServiceRig::exchange(*first, "53 03 00"), "54 04 00 05");
 }
 
 class HaldeTlsTest : public ::testing::Test {

@@ -81,6 +81,11 @@ TEST(HaldeListenConfigTest, OffLoopbackNeedsTlsAndTokenOrInsecure) {
         {"token with a space", {.token = "a b"}, "visible ASCII"},
         {"token with a line end", {.token = "a\nb"}, "visible ASCII"},
         {"bad address", {.listen = "nowhere"}, "HOST:PORT"},
+        {"one session for one client", {.sessionsPerClient = 1, .maxSessions = 1}, ""},
+        {"no session for a client", {.sessionsPerClient = 0}, "at least one session"},
+        {"fewer sessions in all than for one client",
+         {.sessionsPerClient = 8, .maxSessions = 4},
+         "at least one session"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

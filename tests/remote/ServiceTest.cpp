@@ -163,7 +163,7 @@ TEST_F(HaldeServiceTest, AUnitThatStopsAnsweringFailsTheRequestNotTheSession) {
     ASSERT_TRUE(connection) << why;
     ASSERT_EQ(rig.server.service()->sessionCount(), 1u);
     rpc::GetLastErrorRequest request;
-    request.set_session_id(link->session());
+    request.set_session(link->session());
     rpc::GetLastErrorReply reply;
     auto context = connection->context(2s);
     ASSERT_TRUE(connection->stub().GetLastError(context.get(), request, &reply).ok());
@@ -172,7 +172,9 @@ TEST_F(HaldeServiceTest, AUnitThatStopsAnsweringFailsTheRequestNotTheSession) {
     EXPECT_EQ(reply.last().major(), link::kServiceNoAnswer);
     EXPECT_EQ(reply.last().location_info(), 0x03840917u);
 
-    request.set_session_id(link->session() + 1);
+    std::string other = link->session();
+    other.back() = static_cast<char>(other.back() ^ 1);
+    request.set_session(other);
     rpc::GetLastErrorReply unknown;
     context = connection->context(2s);
     ASSERT_TRUE(connection->stub().GetLastError(context.get(), request, &unknown).ok());
@@ -233,24 +235,6 @@ TEST_F(HaldeServiceTest, ConcurrentClientsOfOneUnitTakeTurns) {
     for (auto& client : clients)
         client.join();
     EXPECT_EQ(good, 40);
-}
-
-TEST_F(HaldeServiceTest, ForgottenSessionsAreDroppedOldestFirst) {
-    std::vector<std::unique_ptr<remote::GrpcHaldeLink>> links;
-    for (int i = 0; i < 64; ++i) {
-        links.push_back(rig.link());
-        ASSERT_EQ(links.back()->Open("lab/1"), link::S_OK);
-    }
-    // The first is used again, so the second is the least recently used.
-    EXPECT_EQ(ServiceRig::exchange(*links[0], "53 03 00"), "54 04 00 05");
-    auto extra = rig.link();
-    ASSERT_EQ(extra->Open("lab/1"), link::S_OK);
-    EXPECT_EQ(rig.server.service()->sessionCount(), 64u);
-    EXPECT_EQ(ServiceRig::exchange(*links[1], "53 03 00"),
-              "failed " + hresultText(serviceError(link::kServiceNotOpen)));
-    EXPECT_EQ(ServiceRig::exchange(*links[0], "53 03 00"), "54 04 00 05");
-    EXPECT_EQ(ServiceRig::exchange(*extra, "53 03 00"), "54 04 00 05");
-    EXPECT_EQ(rig.logged("dropped: too many sessions"), 1u);
 }
 
 // A serial unit whose line stays silent: opening it times out in the link library.

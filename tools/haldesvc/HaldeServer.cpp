@@ -56,20 +56,35 @@ bool HaldeServer::start(const ServiceConfig& config, std::vector<UnitConfig> uni
         ports.push_back(std::make_unique<UnitPort>(std::move(unit)));
         if (!ports.back()->start(error)) return false;
     }
-    auto service = std::make_unique<HaldeService>(
-        std::move(ports), HaldeService::Options{config.token, 64}, std::move(log));
+    // Sessions of clients whose connection is gone are closed by the service: it learns which
+    // connections are open from gRPC's channelz registry.
+    auto watch = std::make_shared<ConnectionWatch>();
+    HaldeService::Options options{config.token, config.sessionsPerClient, config.maxSessions,
+                                  [watch] { return watch->peers(); }};
+    const HaldeService::Log logLine = log;
+    auto service =
+        std::make_unique<HaldeService>(std::move(ports), std::move(options), std::move(log));
 
     grpc::ServerBuilder builder;
     int port = 0;
     builder.AddListeningPort(listen->text(), credentials, &port);
     builder.SetMaxReceiveMessageSize(kMaxReceivedMessage);
+    builder.AddChannelArgument(GRPC_ARG_ENABLE_CHANNELZ, 1);
     builder.RegisterService(service.get());
+    const std::set<std::int64_t> before = ConnectionWatch::servers();
     std::unique_ptr<grpc::Server> server = builder.BuildAndStart();
     if (!server || port == 0) {
         error = "cannot listen on " + listen->text() + " (in use, or not an address of this host)";
         if (server) server->Shutdown();
         return false;
     }
+    std::vector<std::int64_t> added;
+    for (const std::int64_t id : ConnectionWatch::servers())
+        if (!before.contains(id)) added.push_back(id);
+    if (added.size() == 1)
+        watch->watch(added.front());
+    else if (logLine)
+        logLine("cannot tell when clients disconnect: their sessions stay open until closed");
     ListenAddress bound = *listen;
     bound.port = static_cast<std::uint16_t>(port);
     m_address = bound.text();

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "ConnectionWatch.h"
 #include "HaldeService.h"
 #include "ServiceConfig.h"
 #include "UnitsFile.h"

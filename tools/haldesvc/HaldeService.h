@@ -7,11 +7,11 @@
 #include <memory>
 #include <mutex>
 #include <optional>
-#include <random>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "ServiceCodes.h"
 #include "UnitPort.h"
 #include "link/HaldeInterfaces.h"
 #include "remote/HaldeProtocol.h"
@@ -23,15 +23,25 @@ namespace orvento::halde {
 // open, and requests carried in the remote driver's layout (RequestMapping.h).
 //
 // Failures it understands come back inside the reply, are kept as the session's last failure,
-// and are logged. A session a client forgot is dropped (least recently used first) when a new
-// one would exceed the limit.
+// and are logged (one line each, with what clients sent escaped).
+//
+// A session belongs to the client that opened it: the connection it came over (the gRPC peer)
+// and the token it presented. Its id is 128 random bits, and any other client using it is told
+// the session is not open. Each client may keep a few sessions, the service as a whole a bounded
+// number; beyond that Open is refused, nobody else's session is taken. Sessions of clients whose
+// connection is gone are closed when a place or their unit is wanted.
 class HaldeService final : public rpc::Halde::Service {
 public:
     using Log = std::function<void(std::string_view line)>;
+    // The peers with an open connection to the service, as ServerContext::peer() names them;
+    // nothing when that cannot be told.
+    using ConnectedPeers = std::function<std::optional<std::vector<std::string>>()>;
 
     struct Options {
         std::string token;  // required of every call when set
+        std::size_t sessionsPerClient = 8;
         std::size_t maxSessions = 64;
+        ConnectedPeers connectedPeers{};  // none: sessions stay until their client closes them
     };
 
     HaldeService(std::vector<std::unique_ptr<UnitPort>> units, Options options, Log log);
@@ -58,18 +68,36 @@ public:
                               rpc::GetLastErrorReply* reply) override;
 
 private:
+    // Who made a call: its connection, and the token it presented (empty when the service has
+    // none).
+    struct Client {
+        std::string peer;
+        std::string token;
+        bool operator==(const Client&) const = default;
+    };
+
     struct Session {
         UnitPort* unit = nullptr;
-        std::string peer;
-        std::uint64_t lastUse = 0;  // m_useCounter when last used
+        Client client;
+        std::uint64_t serial = 0;  // m_serial when it was opened
         std::optional<link::HaldeLastError> lastFailure;
     };
 
     // OK when the call may go on: the service runs and the call carries the token.
     grpc::Status admit(const grpc::ServerContext& context);
+    Client clientOf(const grpc::ServerContext& context) const;
     UnitPort* findTarget(std::string_view target);
-    std::uint64_t addSession(UnitPort& unit, const std::string& peer);
-    void recordFailure(std::uint64_t session, const link::HaldeLastError& failure);
+    // A new session of client on unit, its id in id; false with failure set when the client or
+    // the service has as many as it may, or with error set when no id can be made.
+    bool addSession(UnitPort& unit, const Client& client, std::string& id,
+                    link::HaldeLastError& failure, std::string& error);
+    // The unit of client's session id; null when there is no such session or it is another
+    // client's.
+    UnitPort* sessionUnit(const std::string& id, const Client& client);
+    // Closes the sessions of clients whose connection is gone; how many.
+    std::size_t dropDisconnected();
+    void recordFailure(const std::string& session, const link::HaldeLastError& failure);
+    // Writes one line, control characters and the like escaped.
     void log(const std::string& line) const;
 
     std::vector<std::unique_ptr<UnitPort>> m_units;
@@ -78,12 +106,8 @@ private:
     std::atomic<bool> m_stopping{false};
 
     mutable std::mutex m_mutex;  // the sessions; never held while a unit opens, closes or talks
-    std::map<std::uint64_t, Session> m_sessions;
-    std::uint64_t m_useCounter = 0;
-    std::mt19937_64 m_random;
+    std::map<std::string, Session> m_sessions;
+    std::uint64_t m_serial = 0;
 };
-
-// "0x1f2e3d4c5b6a7988": a session id as logs and reasons show it.
-std::string sessionText(std::uint64_t session);
 
 }  // namespace orvento::halde

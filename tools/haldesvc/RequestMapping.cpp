@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdio>
+#include <initializer_list>
 
 namespace orvento::halde {
 
@@ -193,6 +194,45 @@ Bytes replyFor(std::span<const std::uint8_t> message, std::span<const std::uint8
     reply[1] = serviceOperation(message[0], answer[2]);
     std::copy(answer.begin() + 3, answer.end(), reply.begin() + 2);
     return reply;
+}
+
+UnitEffect unitEffect(std::span<const std::uint8_t> message) {
+    using enum UnitEffect;
+    if (message.size() < 3) return Changes;
+    const std::uint8_t object = message[1];
+    const std::uint8_t operation = message[2];
+    const auto data = message.subspan(3);
+    const auto dataIs = [&](std::initializer_list<std::uint8_t> bytes) {
+        return std::equal(data.begin(), data.end(), bytes.begin(), bytes.end());
+    };
+    if (message[0] == kParameterType) {
+        switch (operation) {
+            case 0x17:  // item read
+            case 0x1B:  // installation status
+                return Reads;
+            case 0x12:  // update transaction
+                if (dataIs({0x00, 0x01})) return BeginsUpdate;
+                if (dataIs({0x00, 0x00})) return EndsUpdate;
+                return Changes;
+            default:  // item write, download, reset, activation
+                return Changes;
+        }
+    }
+    switch (operation) {
+        case 0x21:  // unit mode
+            if (dataIs({0x00})) return Reads;
+            if (dataIs({0x03})) return EntersCommissioning;
+            return SetsMode;
+        case 0x14:  // BER measurement on 0x0E (poll F0), channel search elsewhere (poll C0)
+            return data.size() >= 2 && data[1] == (object == 0x0E ? 0xF0 : 0xC0) ? Reads : Changes;
+        case 0x12:  // GPS status
+        case 0x03:  // measurement report
+        case 0x30:  // constellation history
+        case 0x32:  // constellation statistics
+            return Reads;
+        default:
+            return Changes;
+    }
 }
 
 }  // namespace orvento::halde

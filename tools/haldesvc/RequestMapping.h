@@ -91,4 +91,19 @@ RebuiltMessage unitMessageFor(std::span<const std::uint8_t> request);
 // indication that takes the place of an answer after a reset, give "T" alone.
 Bytes replyFor(std::span<const std::uint8_t> message, std::span<const std::uint8_t> answer);
 
+// What a unit message does to the unit, for deciding whether a session that does not hold the
+// unit may send it (UnitPort.h).
+enum class UnitEffect : std::uint8_t {
+    Reads,                // item reads, status, measurement results, the mode query
+    Changes,              // item writes, downloads, reset, activation, starting or stopping a
+                          // measurement, and anything the service cannot tell apart
+    EntersCommissioning,  // the unit mode request 03
+    SetsMode,             // any other unit mode request but the query (01 leaves commissioning)
+    BeginsUpdate,         // the update transaction 00 01
+    EndsUpdate,           // the update transaction 00 00
+};
+
+// message: type object operation data..., as unitMessageFor rebuilds it.
+UnitEffect unitEffect(std::span<const std::uint8_t> message);
+
 }  // namespace orvento::halde

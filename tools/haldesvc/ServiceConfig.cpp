@@ -74,6 +74,12 @@ bool validateConfig(const ServiceConfig& config, std::string& error) {
             return false;
         }
     }
+    if (config.sessionsPerClient == 0 || config.maxSessions < config.sessionsPerClient) {
+        error =
+            "the service must allow a client at least one session, and all clients together at "
+            "least as many as one";
+        return false;
+    }
     const bool tls = !config.tlsCertificateFile.empty();
     if (!isLoopbackHost(address->host) && !config.insecure && (!tls || config.token.empty())) {
         error = address->host +

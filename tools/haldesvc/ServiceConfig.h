@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -16,6 +17,9 @@ struct ServiceConfig {
     std::string tlsCertificateFile{};                    // PEM; TLS when set, together with the key
     std::string tlsKeyFile{};
     bool insecure = false;  // allows a non-loopback address without TLS and token
+    // Sessions one client (connection and token) may keep open, and all clients together.
+    std::size_t sessionsPerClient = 8;
+    std::size_t maxSessions = 64;
 };
 
 struct ListenAddress {

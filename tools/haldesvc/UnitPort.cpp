@@ -71,13 +71,19 @@ std::string UnitPort::device() const {
 
 int UnitPort::sessions() const {
     std::lock_guard lock(m_mutex);
-    return m_sessions;
+    return static_cast<int>(m_sessions.size());
 }
 
-bool UnitPort::acquire(std::string& identification, link::HaldeLastError& failure) {
+std::string UnitPort::holder() const {
     std::lock_guard lock(m_mutex);
-    if (m_sessions > 0) {
-        ++m_sessions;
+    return m_holder;
+}
+
+bool UnitPort::acquire(const std::string& session, std::string& identification,
+                       link::HaldeLastError& failure) {
+    std::lock_guard lock(m_mutex);
+    if (!m_sessions.empty()) {
+        m_sessions.insert(session);
         identification = m_identification;
         return true;
     }
@@ -93,20 +99,25 @@ bool UnitPort::acquire(std::string& identification, link::HaldeLastError& failur
         failure = linkFailure(m_config, path, status, failureLocation(HaldeCall::Open));
         return false;
     }
-    m_sessions = 1;
+    m_sessions.insert(session);
     m_identification = status.text;
     identification = m_identification;
     return true;
 }
 
-void UnitPort::release() {
+void UnitPort::release(const std::string& session) {
     std::lock_guard lock(m_mutex);
-    if (m_sessions == 0) return;
-    if (--m_sessions == 0) m_link.close();
+    if (m_sessions.erase(session) == 0) return;
+    if (m_holder == session) {
+        m_holder.clear();
+        m_commissioning = false;
+        m_updating = false;
+    }
+    if (m_sessions.empty()) m_link.close();
 }
 
-bool UnitPort::exchange(std::span<const std::uint8_t> message, std::vector<std::uint8_t>& answer,
-                        link::HaldeLastError& failure) {
+bool UnitPort::exchange(const std::string& session, std::span<const std::uint8_t> message,
+                        std::vector<std::uint8_t>& answer, link::HaldeLastError& failure) {
     const std::uint32_t location = failureLocation(HaldeCall::Request, messageHead(message));
     if (message.size() < 3 || message.size() > link::kMaxPayload) {
         failure = makeFailure(
@@ -114,20 +125,75 @@ bool UnitPort::exchange(std::span<const std::uint8_t> message, std::vector<std::
             "A unit message has from 3 to " + std::to_string(link::kMaxPayload) + " bytes.");
         return false;
     }
+    const UnitEffect effect = unitEffect(message);
+    std::unique_lock<std::mutex> turn;
+    if (effect != UnitEffect::Reads) {
+        turn = std::unique_lock(m_changeTurn);
+        std::lock_guard lock(m_mutex);
+        if (!m_holder.empty() && m_holder != session) {
+            failure =
+                makeFailure(kServiceUnitInUse, location,
+                            "The unit is in use by another session, which holds " + m_config.name +
+                                " in commissioning mode or an open update. Reading it goes "
+                                "on; try the change again when that session has finished.");
+            return false;
+        }
+    }
     link::FbusMessage request;
     request.assign(message[0], message.subspan(1));
     link::FbusMessage reply;
     link::FbusStatus status;
     // The link runs one exchange at a time itself; sessions of the same unit wait their turn.
-    if (!m_link.sendMessage(&request, nullptr, &reply, status)) {
+    const bool answered = m_link.sendMessage(&request, nullptr, &reply, status);
+    if (answered) {
+        answer.clear();
+        answer.reserve(1 + reply.length);
+        answer.push_back(reply.type);
+        answer.insert(answer.end(), reply.bytes().begin(), reply.bytes().end());
+    }
+    if (effect != UnitEffect::Reads) settle(session, effect, answered, answer);
+    if (!answered) {
         failure = linkFailure(m_config, device(), status, location);
         return false;
     }
-    answer.clear();
-    answer.reserve(1 + reply.length);
-    answer.push_back(reply.type);
-    answer.insert(answer.end(), reply.bytes().begin(), reply.bytes().end());
     return true;
+}
+
+void UnitPort::settle(const std::string& session, UnitEffect effect, bool answered,
+                      std::span<const std::uint8_t> answer) {
+    std::lock_guard lock(m_mutex);
+    // A session that ended while its request ran takes nothing.
+    if (!m_sessions.contains(session)) return;
+    if (m_holder != session) {
+        m_commissioning = false;
+        m_updating = false;
+    }
+    // The answers that tell: the unit mode answer 00 mode, the update answer flag flag status.
+    const bool modeAnswer = answered && answer.size() >= 5 && answer[2] == 0x22 && answer[3] == 0;
+    const bool updateAnswer = answered && answer.size() >= 5 && answer[2] == 0x13;
+    switch (effect) {
+        case UnitEffect::EntersCommissioning:
+        case UnitEffect::SetsMode:
+            if (modeAnswer)
+                m_commissioning = (answer[4] & 0x7F) == 0x01;
+            else if (!answered && effect == UnitEffect::EntersCommissioning)
+                m_commissioning = true;  // it may have entered: held until it leaves or closes
+            break;
+        case UnitEffect::BeginsUpdate:
+            if (!answered || (updateAnswer && (answer.size() < 6 || answer[5] == 0)))
+                m_updating = true;
+            break;
+        case UnitEffect::EndsUpdate:
+            if (updateAnswer) m_updating = false;
+            break;
+        case UnitEffect::Reads:
+        case UnitEffect::Changes:
+            break;
+    }
+    if (m_commissioning || m_updating)
+        m_holder = session;
+    else if (m_holder == session)
+        m_holder.clear();
 }
 
 void UnitPort::abort() {
