@@ -1,9 +1,17 @@
 // What the service agrees to listen on, checked before anything binds.
 
+#include <arpa/inet.h>
 #include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
+#include <filesystem>
+#include <fstream>
 #include <string>
 
+#include "HaldeServer.h"
+#include "Processes.h"
 #include "ServiceConfig.h"
 
 namespace orvento::halde {
@@ -98,6 +106,145 @@ TEST(HaldeListenConfigTest, OffLoopbackNeedsTlsAndTokenOrInsecure) {
             EXPECT_NE(error.find(c.error), std::string::npos) << error;
         }
     }
+}
+
+TEST(HaldeTokenFileTest, TheTokenIsTheFilesLineWithoutItsEnd) {
+    struct Case {
+        const char* name;
+        std::string contents;
+        const char* token;  // empty: refused
+        const char* error;
+    };
+    const Case cases[] = {
+        {"line with its end", "s3cret-token\n", "s3cret-token", ""},
+        {"line without an end", "s3cret-token", "s3cret-token", ""},
+        {"line with a CR LF end", "s3cret-token\r\n", "s3cret-token", ""},
+        {"blank lines after the token", "s3cret-token\n\n", "s3cret-token", ""},
+        {"empty file", "", "", "is empty"},
+        {"only a line end", "\n", "", "is empty"},
+        {"a space in the token", "s3cret token\n", "", "visible ASCII"},
+        {"two lines", "s3cret\ntoken\n", "", "visible ASCII"},
+        {"a leading space", " s3cret-token\n", "", "visible ASCII"},
+        {"larger than a token", std::string(5000, 'x'), "", "larger than a token"},
+    };
+    sim::test::RuntimeFolder folder;
+    const auto file = folder.path() / "token";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::ofstream(file, std::ios::binary | std::ios::trunc) << c.contents;
+        std::string token = "left over";
+        std::string error;
+        const bool ok = readTokenFile(file.string(), token, error);
+        if (*c.token != '\0') {
+            EXPECT_TRUE(ok) << error;
+            EXPECT_EQ(token, c.token);
+        } else {
+            EXPECT_FALSE(ok);
+            EXPECT_TRUE(token.empty());
+            EXPECT_NE(error.find(c.error), std::string::npos) << error;
+            EXPECT_NE(error.find(file.string()), std::string::npos) << error;
+        }
+    }
+}
+
+TEST(HaldeTokenFileTest, AFileThatCannotBeReadIsNamedWithTheReason) {
+    sim::test::RuntimeFolder folder;
+    const auto locked = folder.path() / "locked";
+    std::ofstream(locked) << "s3cret-token\n";
+    std::filesystem::permissions(locked, std::filesystem::perms::none);
+    struct Case {
+        const char* name;
+        std::filesystem::path path;
+        const char* reason;
+    };
+    std::vector<Case> cases = {
+        {"missing", folder.path() / "absent", "No such file"},
+        {"a directory", folder.path(), "Is a directory"},
+    };
+    if (::geteuid() != 0) cases.push_back({"unreadable", locked, "Permission denied"});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string token;
+        std::string error;
+        EXPECT_FALSE(readTokenFile(c.path.string(), token, error));
+        EXPECT_TRUE(token.empty());
+        EXPECT_NE(error.find("cannot read the token file " + c.path.string()), std::string::npos)
+            << error;
+        EXPECT_NE(error.find(c.reason), std::string::npos) << error;
+    }
+}
+
+// A socket listening on an ephemeral loopback port, as another program would.
+class Listener {
+public:
+    Listener() {
+        m_fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t size = sizeof address;
+        if (m_fd < 0 || ::bind(m_fd, reinterpret_cast<sockaddr*>(&address), size) != 0 ||
+            ::listen(m_fd, 4) != 0 ||
+            ::getsockname(m_fd, reinterpret_cast<sockaddr*>(&address), &size) != 0)
+            return;
+        m_port = ntohs(address.sin_port);
+    }
+    ~Listener() {
+        if (m_fd >= 0) ::close(m_fd);
+    }
+    Listener(const Listener&) = delete;
+    Listener& operator=(const Listener&) = delete;
+
+    std::uint16_t port() const { return m_port; }
+
+private:
+    int m_fd = -1;
+    std::uint16_t m_port = 0;
+};
+
+TEST(HaldeListenFailureTest, SaysWhyTheAddressCannotBeBound) {
+    Listener other;
+    ASSERT_NE(other.port(), 0);
+    struct Case {
+        const char* name;
+        ListenAddress address;
+        const char* reason;  // empty: nothing in the way
+    };
+    const Case cases[] = {
+        {"in use", {"127.0.0.1", other.port()}, "address in use"},
+        {"in use on one of the name's addresses", {"localhost", other.port()}, "address in use"},
+        {"not of this host", {"192.0.2.1", 47813}, "192.0.2.1 is not an address of this host"},
+        {"free", {"127.0.0.1", 0}, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string text = listenFailure(c.address);
+        if (*c.reason == '\0') {
+            EXPECT_EQ(text, "");
+            continue;
+        }
+        EXPECT_EQ(text.rfind("cannot listen on " + c.address.text() + ": ", 0), 0u) << text;
+        EXPECT_NE(text.find(c.reason), std::string::npos) << text;
+        EXPECT_NE(text.find("another --listen"), std::string::npos) << text;
+    }
+}
+
+// gRPC would share the port with the first server; the second must be refused instead.
+TEST(HaldeListenFailureTest, ASecondServerOnTheSameAddressDoesNotStart) {
+    HaldeServer first;
+    std::string error;
+    ASSERT_TRUE(first.start({.listen = "127.0.0.1:0"}, {}, {}, error)) << error;
+    HaldeServer second;
+    EXPECT_FALSE(second.start({.listen = first.address()}, {}, {}, error));
+    EXPECT_NE(error.find(first.address() + ": address in use"), std::string::npos) << error;
+    EXPECT_EQ(second.service(), nullptr);
+
+    Listener other;
+    ASSERT_NE(other.port(), 0);
+    HaldeServer third;
+    EXPECT_FALSE(
+        third.start({.listen = "127.0.0.1:" + std::to_string(other.port())}, {}, {}, error));
+    EXPECT_NE(error.find("address in use"), std::string::npos) << error;
 }
 
 }  // namespace

@@ -51,6 +51,12 @@ bool HaldeServer::start(const ServiceConfig& config, std::vector<UnitConfig> uni
         credentials = grpc::SslServerCredentials(options);
     }
 
+    // An address in use is told plainly before gRPC tries it (and logs its own account).
+    if (listen->port != 0) {
+        error = listenFailure(*listen);
+        if (!error.empty()) return false;
+    }
+
     std::vector<std::unique_ptr<UnitPort>> ports;
     for (UnitConfig& unit : units) {
         ports.push_back(std::make_unique<UnitPort>(std::move(unit)));
@@ -70,12 +76,22 @@ bool HaldeServer::start(const ServiceConfig& config, std::vector<UnitConfig> uni
     builder.AddListeningPort(listen->text(), credentials, &port);
     builder.SetMaxReceiveMessageSize(kMaxReceivedMessage);
     builder.AddChannelArgument(GRPC_ARG_ENABLE_CHANNELZ, 1);
+    // gRPC shares a port with whoever else asks for it by default: a second service on the same
+    // address would start, and clients would alternate between the two. The bind must fail.
+    builder.AddChannelArgument(GRPC_ARG_ALLOW_REUSEPORT, 0);
     builder.RegisterService(service.get());
     const std::set<std::int64_t> before = ConnectionWatch::servers();
     std::unique_ptr<grpc::Server> server = builder.BuildAndStart();
     if (!server || port == 0) {
-        error = "cannot listen on " + listen->text() + " (in use, or not an address of this host)";
-        if (server) server->Shutdown();
+        if (server) {
+            server->Shutdown();
+            server->Wait();
+        }
+        error = listenFailure(*listen);
+        if (error.empty())
+            error = "cannot listen on " + listen->text() +
+                    ": the address was taken for a moment; try again, or choose another --listen "
+                    "address";
         return false;
     }
     std::vector<std::int64_t> added;

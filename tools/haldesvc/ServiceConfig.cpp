@@ -1,12 +1,31 @@
 #include "ServiceConfig.h"
 
 #include <arpa/inet.h>
+#include <fcntl.h>
+#include <netdb.h>
 #include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
+#include <cerrno>
 #include <charconv>
 #include <cstring>
 
 namespace orvento::halde {
+
+namespace {
+
+// A token is longer than a few hundred characters only when the file is not a token file.
+constexpr std::size_t kMaxTokenFile = 4096;
+
+// The token travels in a metadata value: visible ASCII only.
+bool isTokenText(std::string_view token) {
+    for (const char c : token)
+        if (c < 0x21 || c > 0x7E) return false;
+    return true;
+}
+
+}  // namespace
 
 std::string ListenAddress::text() const {
     return (ipv6 ? "[" + host + "]" : host) + ":" + std::to_string(port);
@@ -60,6 +79,96 @@ bool isLoopbackHost(std::string_view host) {
     return false;
 }
 
+bool readTokenFile(const std::string& path, std::string& token, std::string& error) {
+    token.clear();
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        error = "cannot read the token file " + path + ": " + std::strerror(errno);
+        return false;
+    }
+    // At most one byte more than a token file may hold: a device or a huge file is not read on.
+    std::string text;
+    char buffer[1024];
+    while (text.size() <= kMaxTokenFile) {
+        const ssize_t n = ::read(fd, buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) {
+            error = "cannot read the token file " + path + ": " + std::strerror(errno);
+            ::close(fd);
+            return false;
+        }
+        if (n == 0) break;
+        text.append(buffer, static_cast<std::size_t>(n));
+    }
+    ::close(fd);
+    if (text.size() > kMaxTokenFile) {
+        error = "the token file " + path + " is larger than a token: it should hold the token " +
+                "alone, on one line";
+        return false;
+    }
+    while (!text.empty() && (text.back() == '\n' || text.back() == '\r'))
+        text.pop_back();
+    if (text.empty()) {
+        error = "the token file " + path + " is empty: write the token in it, on one line";
+        return false;
+    }
+    if (!isTokenText(text)) {
+        error =
+            "the token in " + path + " may hold visible ASCII characters only: one line, no spaces";
+        return false;
+    }
+    token = std::move(text);
+    return true;
+}
+
+std::string listenFailure(const ListenAddress& address) {
+    const std::string where = "cannot listen on " + address.text() + ": ";
+    addrinfo hints{};
+    hints.ai_socktype = SOCK_STREAM;
+    hints.ai_flags = AI_PASSIVE | AI_NUMERICSERV;
+    addrinfo* found = nullptr;
+    const std::string port = std::to_string(address.port);
+    if (::getaddrinfo(address.host.c_str(), port.c_str(), &hints, &found) != 0 || !found)
+        return where + address.host + " is not a name this host knows: choose another --listen " +
+               "address";
+    // Bound as gRPC binds (SO_REUSEADDR, so that connections of a service stopped a moment ago
+    // do not count), and let go at once.
+    int reason = 0;
+    bool bound = false;
+    for (const addrinfo* a = found; a; a = a->ai_next) {
+        const int fd = ::socket(a->ai_family, a->ai_socktype | SOCK_CLOEXEC, a->ai_protocol);
+        if (fd < 0) {
+            if (reason != EADDRINUSE) reason = errno;
+            continue;
+        }
+        const int on = 1;
+        ::setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
+        if (::bind(fd, a->ai_addr, a->ai_addrlen) == 0)
+            bound = true;
+        else if (reason != EADDRINUSE)
+            reason = errno;
+        ::close(fd);
+    }
+    ::freeaddrinfo(found);
+    // gRPC listens when one of the host's addresses binds; one of them in use is refused all the
+    // same, or clients of that name would reach the other program on it.
+    if (bound && reason != EADDRINUSE) return {};
+    switch (reason) {
+        case EADDRINUSE:
+            return where +
+                   "address in use: another program (another haldesvc?) listens there; stop it, "
+                   "or choose another --listen address";
+        case EADDRNOTAVAIL:
+            return where + address.host +
+                   " is not an address of this host: choose another --listen address";
+        case EACCES:
+            return where + "permission denied (ports below 1024 need privileges): choose " +
+                   "another --listen port";
+        default:
+            return where + std::strerror(reason) + ": choose another --listen address";
+    }
+}
+
 bool validateConfig(const ServiceConfig& config, std::string& error) {
     const auto address = parseListenAddress(config.listen, error);
     if (!address) return false;
@@ -67,12 +176,9 @@ bool validateConfig(const ServiceConfig& config, std::string& error) {
         error = "--tls-cert and --tls-key go together";
         return false;
     }
-    for (const char c : config.token) {
-        // The token travels in a metadata value: visible ASCII only.
-        if (c < 0x21 || c > 0x7E) {
-            error = "the token may hold visible ASCII characters only (no spaces)";
-            return false;
-        }
+    if (!isTokenText(config.token)) {
+        error = "the token may hold visible ASCII characters only (no spaces)";
+        return false;
     }
     if (config.sessionsPerClient == 0 || config.maxSessions < config.sessionsPerClient) {
         error =

@@ -37,6 +37,16 @@ std::optional<ListenAddress> parseListenAddress(std::string_view text, std::stri
 // network.
 bool isLoopbackHost(std::string_view host);
 
+// The token kept in the file at path, so that it never shows in the process list: the file's
+// text without its trailing line end. false with error set when the file cannot be read, holds
+// no token, or holds more than one line of visible ASCII.
+bool readTokenFile(const std::string& path, std::string& token, std::string& error);
+
+// Why the service cannot listen on address, found by binding it for a moment: in use (by any
+// program, on any of the host's addresses), not an address of this host, not allowed. Said with
+// what to do; empty when nothing is in the way.
+std::string listenFailure(const ListenAddress& address);
+
 // Checks the configuration before anything listens: the address, TLS files in pairs, a usable
 // token, and off loopback TLS and a token unless insecure. false with error telling what to do.
 bool validateConfig(const ServiceConfig& config, std::string& error);
