@@ -27,6 +27,7 @@ constexpr const char* kResetQuestion =
 constexpr const char* kIncorrectPassword = "Incorrect password!";
 constexpr const char* kRestartFailed = "Unable to start new Manager. Please restart application.";
 
+constexpr int kMessagePane = 0;
 constexpr int kAccessPane = 2;
 
 // Commands the frame carries out itself; every other command needs a routed action.
@@ -384,13 +385,7 @@ void CMainFrame::onLinkEvent(int code) {
     using link::LinkEvent;
     switch (static_cast<LinkEvent>(code)) {
         case LinkEvent::Disconnected:
-            if (m_linkPhase == static_cast<int>(LinkEvent::CommissioningActive)) {
-                forEachMonitor([](MonitorWindow& w) {
-                    w.savePlacement();
-                    w.hide();
-                    w.stop();
-                });
-            }
+            stopMonitorsAfterCommissioning();
             m_lmuType->Unregister();
             // Close once the link is down when the user asked to close while connected. (The
             // request is kept even when no link event was acted on before, e.g. after a failed type
@@ -406,6 +401,9 @@ void CMainFrame::onLinkEvent(int code) {
             m_linkPhase = code;
             break;
         case LinkEvent::ConnectionFailed:
+            // Also the end of a link that was lost while in use.
+            stopMonitorsAfterCommissioning();
+            m_lmuType->Unregister();
             if (!m_connectionCancelled) showError(core::strings::kConnectionFailed);
             m_connectionCancelled = false;
             setTitle({});
@@ -455,7 +453,26 @@ void CMainFrame::onLinkEvent(int code) {
             m_connectionCancelled = true;
             showError(core::strings::kConnectionFailed);
             break;
+        case LinkEvent::UnitRestarted:
+            // A restarted unit measures again: a commissioning session ended with the restart.
+            if (m_linkPhase == static_cast<int>(LinkEvent::CommissioningActive) ||
+                m_linkPhase == static_cast<int>(LinkEvent::EnteringCommissioning)) {
+                stopMonitorsAfterCommissioning();
+                m_linkPhase = code;
+            }
+            m_view.setPaneText(kMessagePane,
+                               m_services.strings.text(core::strings::kUnitRestarted));
+            break;
     }
+}
+
+void CMainFrame::stopMonitorsAfterCommissioning() {
+    if (m_linkPhase != static_cast<int>(link::LinkEvent::CommissioningActive)) return;
+    forEachMonitor([](MonitorWindow& w) {
+        w.savePlacement();
+        w.hide();
+        w.stop();
+    });
 }
 
 void CMainFrame::onTypeRead() {

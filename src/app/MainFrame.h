@@ -119,6 +119,8 @@ private:
     void showMonitor(MonitorKind kind);
     bool checkConstellationFeature() const;
     void forEachMonitor(const std::function<void(MonitorWindow&)>& action);
+    // Saves, hides and stops the monitoring windows when commissioning mode was active.
+    void stopMonitorsAfterCommissioning();
 
     Services m_services;
     FrameView& m_view;

@@ -13,7 +13,10 @@ struct BuiltIn {
 
 constexpr std::array kBuiltIn = {
     BuiltIn{strings::kTitle, "Ardane Belvik Networks Orvento"},
-    BuiltIn{strings::kSaveSettingsFailed, "Error in saving Orvento parameters to Windows registry."},
+    BuiltIn{strings::kUnitRestarted,
+            "The LMU restarted: it measures again and is no longer in commissioning mode."},
+    BuiltIn{strings::kSaveSettingsFailed,
+            "Error in saving Orvento parameters to Windows registry."},
     BuiltIn{strings::kVersion, "Version 4.5"},
     BuiltIn{strings::kSettingsRoot, "Software\\Orvento\\"},
     BuiltIn{strings::kGpsStatusCaption, "GPS Status"},

@@ -33,6 +33,8 @@ inline constexpr std::uint32_t kRestartQuestion = 61285;
 inline constexpr std::uint32_t kPacketSizeOdd = 61294;
 inline constexpr std::uint32_t kAccessLevelPane = 61306;
 inline constexpr std::uint32_t kConstellationCaption = 61320;
+// Texts of this program's own, beyond the numbered texts above.
+inline constexpr std::uint32_t kUnitRestarted = 62001;
 }  // namespace strings
 
 // The program's texts by number. Built-in texts can be replaced one by one (a resource file beside

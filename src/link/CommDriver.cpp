@@ -36,31 +36,38 @@ bool DriverEvents::take(Event event) {
 
 void CCommDriver::serveUntilStopped(const std::string& tracePrefix) {
     const RecordExchange exchangeRecord = [this](const core::LmuMessage& r) { return exchange(r); };
-    bool inCommissioning = false;
+    m_inCommissioning = false;
     for (bool stop = false; !stop;) {
         switch (m_events.wait()) {
             case DriverEvents::Stop:
                 stop = true;
                 break;
-            case DriverEvents::Commissioning:
-                inCommissioning =
+            case DriverEvents::Commissioning: {
+                const bool entered =
                     enterCommissioningMode(exchangeRecord, handler().prompt(), handler().strings());
-                trace(tracePrefix +
-                      (inCommissioning ? "Ok." : "Can not go into commissioning mode."));
-                report(inCommissioning ? DriverEvent::CommissioningEntered
-                                       : DriverEvent::CommissioningRefused);
+                m_inCommissioning = entered;
+                trace(tracePrefix + (entered ? "Ok." : "Can not go into commissioning mode."));
+                report(entered ? DriverEvent::CommissioningEntered
+                               : DriverEvent::CommissioningRefused);
                 break;
+            }
             case DriverEvents::Send:
                 drain(stop);
                 break;
         }
     }
     // A unit left in commissioning mode measures nothing: the user must learn when leaving fails.
-    if (inCommissioning && !stayInCommissioningOnStop() &&
+    // A transport that is gone cannot carry the request; its loss has been reported already.
+    if (m_inCommissioning.exchange(false) && !stayInCommissioningOnStop() && !transportLost() &&
         !leaveCommissioningMode(exchangeRecord)) {
         trace(tracePrefix + "Failed to disconnect from commissioning mode.");
         report(DriverEvent::LeaveFailed);
     }
+}
+
+void CCommDriver::unitRestarted() {
+    m_inCommissioning = false;
+    report(DriverEvent::UnitRestarted);
 }
 
 bool CCommDriver::nextToSend(std::unique_ptr<core::LmuMessage>& record, bool& stopRequested) {

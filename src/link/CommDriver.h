@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <atomic>
 #include <condition_variable>
 #include <functional>
 #include <memory>
@@ -83,6 +84,11 @@ protected:
     CCommHandler& handler() const { return *m_handler; }
     void report(DriverEvent event) const;
     void trace(std::string text) const;
+    // The unit announced a restart: commissioning mode ended with it (nothing to leave on stop),
+    // and the handler hears of it. Any thread.
+    void unitRestarted();
+    // True when the transport is gone for good (nothing can be sent any more).
+    virtual bool transportLost() const { return false; }
     // Hands a received record to the handler and announces it; announces a failed exchange.
     void deliverReceived(std::unique_ptr<core::LmuMessage> record) const;
     void announceFailure(const core::LmuMessage& record) const;
@@ -90,6 +96,7 @@ protected:
     void setIdentification(std::string text);
     void setLastErrorText(std::string text);
     bool stayInCommissioningOnStop() const { return m_stayInCommissioning; }
+    bool inCommissioning() const { return m_inCommissioning; }
 
     DriverEvents m_events;
 
@@ -100,6 +107,7 @@ private:
     std::string m_identification;
     std::string m_lastError;
     std::atomic<bool> m_stayInCommissioning{false};
+    std::atomic<bool> m_inCommissioning{false};
 };
 
 // The unit-mode exchanges every driver makes to enter and leave commissioning mode. Exchange sends

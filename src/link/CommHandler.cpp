@@ -225,6 +225,16 @@ void CCommHandler::onDriverEvent(int code) {
         case DriverEvent::LeaveFailed:
             postMain(LinkEvent::LeaveCommissioningFailed);
             return;
+        case DriverEvent::UnitRestarted:
+            // The restart ended commissioning mode: the link is an ordinary connected one again.
+            if (m_linkState == LinkState::Commissioning ||
+                m_linkState == LinkState::EnteringCommissioning) {
+                if (m_commissioningTimer != 0) killTimer(m_commissioningTimer);
+                m_commissioningTimer = 0;
+                m_linkState = LinkState::Connected;
+            }
+            postMain(LinkEvent::UnitRestarted);
+            return;
     }
 }
 

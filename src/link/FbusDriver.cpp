@@ -99,7 +99,7 @@ void CFbusDriver::drain(bool& stopRequested) {
         trace("Sent     : " + traceDump(request));
         FbusMessage reply;
         FbusStatus status;
-        if (m_link.sendMessage(&request, nullptr, &reply, status)) {
+        if (m_link.sendMessage(&request, FbusLink::replyPattern(request), &reply, status)) {
             deliverReceived(fromFbusMessage(reply));
             trace("Received : " + traceDump(reply));
         } else {
@@ -115,7 +115,7 @@ std::unique_ptr<core::LmuMessage> CFbusDriver::exchange(const core::LmuMessage& 
     if (!toFbusMessage(record, request)) return nullptr;
     FbusMessage reply;
     FbusStatus status;
-    if (!m_link.sendMessage(&request, nullptr, &reply, status)) {
+    if (!m_link.sendMessage(&request, FbusLink::replyPattern(request), &reply, status)) {
         setLastErrorText(status.text);
         return nullptr;
     }
@@ -124,12 +124,39 @@ std::unique_ptr<core::LmuMessage> CFbusDriver::exchange(const core::LmuMessage& 
 
 core::LResult CFbusDriver::onMessage(core::Message& msg) {
     if (msg.id != core::WM_FBUS_INDICATION) return CCommDriver::onMessage(msg);
+    if (!m_worker.joinable()) return 0;
+    if (msg.wParam == FbusLink::kDeviceLostIndication) {
+        deviceLost();
+        return 0;
+    }
+    if (msg.wParam == FbusLink::kRestartIndication) unitRestarted();
     FbusMessage message;
-    if (m_worker.joinable() && m_link.poll(&message)) {
+    if (m_link.poll(&message)) {
         deliverReceived(fromFbusMessage(message));
         trace("Received : " + traceDump(message));
     }
     return 0;
+}
+
+bool CFbusDriver::transportLost() const {
+    return m_link.deviceLost();
+}
+
+void CFbusDriver::deviceLost() {
+    if (m_lostReported) return;
+    m_lostReported = true;
+    const std::string device = m_port.device.empty() ? portName(m_port.number) : m_port.device;
+    std::string text = "The connection to the unit on " + device +
+                       " was lost: the device went away (cable or adapter unplugged, or the "
+                       "unit's port closed). Check the cable and connect again.";
+    if (inCommissioning())
+        text +=
+            " The unit may still be in commissioning mode: connect, enter Commission Mode "
+            "and disconnect to take it out.";
+    setLastErrorText(text);
+    trace("CFbusDriver error: " + text);
+    // Ends the link as a failed connection does.
+    report(DriverEvent::Failed);
 }
 
 }  // namespace orvento::link

@@ -35,12 +35,16 @@ private:
     void FbusThreadFunction();
     void drain(bool& stopRequested) override;
     std::unique_ptr<core::LmuMessage> exchange(const core::LmuMessage& record) override;
+    bool transportLost() const override;
+    // The port's device went away: the link ends as a failed connection, once.
+    void deviceLost();
 
     FbusLink& m_link;
     int m_replyTimeout = kReplyTimeout;
     PortSpec m_port;
     std::thread m_worker;
     std::atomic<bool> m_opening{false};
+    bool m_lostReported = false;  // user-interface thread
 };
 
 // Creates local drivers on link (remote connections get no driver from this factory).

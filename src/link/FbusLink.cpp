@@ -88,6 +88,11 @@ bool FbusLink::isOpen() const {
     return m_portOpen;
 }
 
+bool FbusLink::deviceLost() const {
+    std::lock_guard lock(m_mutex);
+    return m_deviceLost;
+}
+
 FbusLink::Counters FbusLink::counters() const {
     std::lock_guard lock(m_mutex);
     return m_counters;
@@ -143,6 +148,7 @@ bool FbusLink::open(core::WindowHandle indicationWindow, const PortSpec& port,
         m_ringCount = 0;
         m_unsolicitedCount = 0;
         m_restartPending = false;
+        m_deviceLost = false;
         m_closing = false;
     }
     // The reader keeps normal priority: it sleeps in poll() until bytes arrive and wakes at once
@@ -225,6 +231,10 @@ bool FbusLink::sendLocked(const FbusMessage* message, const FbusMessage* expecte
             fail(status, FbusCode::NotInitialised);
             return false;
         }
+        if (m_deviceLost) {
+            fail(status, FbusCode::SendFailed);
+            return false;
+        }
         restart = m_restartPending;
         m_restartPending = false;
     }
@@ -292,9 +302,14 @@ bool FbusLink::sendFrameWithAck(std::span<const std::uint8_t> frame) {
     for (int writes = 1;; ++writes) {
         const bool written = writeFrame(frame);
         std::unique_lock lock(m_mutex);
-        m_changed.wait_for(lock, kAckWait,
-                           [&] { return m_ackState != AckState::Waiting || m_closing; });
+        m_changed.wait_for(lock, kAckWait, [&] {
+            return m_ackState != AckState::Waiting || m_closing || m_deviceLost;
+        });
         if (m_ackState != AckState::Waiting) break;
+        if (m_deviceLost) {
+            m_ackState = AckState::WriteError;
+            break;
+        }
         if (m_closing || writes == kFrameWrites) {
             m_ackState = written ? AckState::NoAck : AckState::WriteError;
             break;
@@ -304,6 +319,17 @@ bool FbusLink::sendFrameWithAck(std::span<const std::uint8_t> frame) {
     }
     std::lock_guard lock(m_mutex);
     return m_ackState == AckState::Idle;
+}
+
+const FbusMessage* FbusLink::replyPattern(const FbusMessage& request) {
+    static const FbusMessage kRestart = [] {
+        FbusMessage m;
+        m.assign(kTypeHandshake, std::span<const std::uint8_t>{});
+        return m;
+    }();
+    const auto p = request.bytes();
+    const bool reset = request.type == 0x84 && p.size() >= 2 && p[0] == 0x0D && p[1] == 0x36;
+    return reset ? &kRestart : nullptr;
 }
 
 bool FbusLink::matches(const FbusMessage& pattern, std::uint8_t type,
@@ -324,17 +350,18 @@ bool FbusLink::waitForReply(const FbusMessage* expected, FbusMessage* reply) {
             const FbusFrameBuffer& entry = m_ring[m_ringHead];
             m_ringHead = (m_ringHead + 1) % kRingSlots;
             --m_ringCount;
-            // The unit's restart indication answers nothing: the request it interrupted is
-            // answered within the reply time after the new handshake, or fails.
-            if (isRestartIndication(entry)) continue;
+            // The unit's restart indication answers nothing unless asked for (a reset): the
+            // request it interrupted is answered within the reply time, or fails.
+            if (expected == nullptr && isRestartIndication(entry)) continue;
             if (expected == nullptr || matches(*expected, entry.type(), entry.payload())) {
                 if (reply != nullptr) *reply = entry.toMessage();
                 return true;
             }
         }
-        if (m_ackState == AckState::NoAck || m_closing) return false;
+        if (m_ackState == AckState::NoAck || m_closing || m_deviceLost) return false;
         if (Clock::now() >= deadline) return false;
-        m_changed.wait_until(lock, deadline, [&] { return m_ringCount > 0 || m_closing; });
+        m_changed.wait_until(lock, deadline,
+                             [&] { return m_ringCount > 0 || m_closing || m_deviceLost; });
     }
 }
 
@@ -440,8 +467,17 @@ void FbusLink::readerLoop() {
             trace("read ", bytes);
             m_parser.feed(bytes);
         } else if (n < 0 || (fds[0].revents & (POLLHUP | POLLERR | POLLNVAL))) {
-            // The device went away (adapter unplugged, peer closed): sends now fail on write.
+            // The device went away (adapter unplugged, peer closed): waits end now, exchanges
+            // fail at once, and the indication window hears of it.
             trace("device lost");
+            core::WindowHandle window;
+            {
+                std::lock_guard lock(m_mutex);
+                m_deviceLost = true;
+                window = m_window;
+            }
+            m_changed.notify_all();
+            window.post(core::Message(core::WM_FBUS_INDICATION, kDeviceLostIndication, 0));
             break;
         }
     }
@@ -520,7 +556,7 @@ std::optional<core::Message> FbusLink::deliver(const FbusFrameBuffer& message) {
 
     if (isRestartIndication(message)) {
         m_restartPending = true;
-        return core::Message(core::WM_FBUS_INDICATION, 0xFF, 1);
+        return core::Message(core::WM_FBUS_INDICATION, kRestartIndication, 1);
     }
     if (message.dest() != kAddrComputer || m_filterCount == 0) return std::nullopt;
     const auto payload = message.payload();

@@ -66,6 +66,11 @@ public:
     // A frame identical to the one before, arriving within this time, is the sender's repetition.
     static constexpr std::chrono::milliseconds kRepeatWindow{1500};
 
+    // WM_FBUS_INDICATION wParam values beside the unsolicited-queue count (at most 5): the unit
+    // announced a restart (lParam 1), and the device went away (unplugged, peer closed).
+    static constexpr core::WParam kRestartIndication = 0xFF;
+    static constexpr core::WParam kDeviceLostIndication = 0xFE;
+
     using TraceSink = std::function<void(std::string_view line)>;
 
     struct Counters {
@@ -98,6 +103,10 @@ public:
     // expected is null, otherwise the first whose type and leading payload bytes equal expected's.
     bool sendMessage(const FbusMessage* message, const FbusMessage* expected, FbusMessage* reply,
                      FbusStatus& status);
+    // The pattern of the answer a request waits for: the restart indication for a reset request
+    // (84 0D 36: the unit restarts instead of answering), nothing for any other request (the
+    // first message that is not a restart indication answers it).
+    static const FbusMessage* replyPattern(const FbusMessage& request);
     // Repeats the handshake when the unit has restarted (returns false), otherwise takes the
     // oldest unsolicited message. lastError receives 0xE0000041 when the handshake failed.
     bool poll(FbusMessage* message, std::uint32_t* lastError = nullptr);
@@ -106,6 +115,9 @@ public:
     void close();
 
     bool isOpen() const;
+    // The device went away while the port was open: every exchange fails at once until the
+    // next open.
+    bool deviceLost() const;
     Counters counters() const;
 
 private:
@@ -164,6 +176,7 @@ private:
     std::size_t m_ringHead = 0;  // oldest entry
     std::size_t m_ringCount = 0;
     bool m_restartPending = false;
+    bool m_deviceLost = false;
     std::array<std::optional<FbusMessage>, kFilterSlots> m_filters;
     int m_filterCount = 0;  // -1 accept all, 0 none, n patterns
     std::array<FbusMessage, kUnsolicitedSlots> m_unsolicited;

@@ -9,6 +9,7 @@ enum class DriverEvent : int {
     CommissioningEntered = 2,
     CommissioningRefused = 3,
     LeaveFailed = 4,
+    UnitRestarted = 5,  // the unit restarted (and so left commissioning mode)
 };
 
 // Codes the handler (and the Connecting dialog, the LMU type record) post to the main window.
@@ -24,6 +25,7 @@ enum class LinkEvent : int {
     Connected = 9,
     LmuTypeRead = 10,
     Cancelled = 11,
+    UnitRestarted = 12,  // the unit restarted; a commissioning session ended with it
 };
 
 // The handler's link state.

@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <grp.h>
 #include <poll.h>
+#include <pwd.h>
 #include <sys/file.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
@@ -21,13 +22,6 @@ bool ignorable(int err) {
     return err == ENOTTY || err == EINVAL || err == ENOTSUP || err == EOPNOTSUPP;
 }
 
-std::string groupOf(const std::string& device) {
-    struct stat st {};
-    if (::stat(device.c_str(), &st) != 0) return {};
-    if (const group* g = ::getgrgid(st.st_gid)) return g->gr_name;
-    return std::to_string(st.st_gid);
-}
-
 }  // namespace
 
 std::string SerialOpenFailure::explain() const {
@@ -40,10 +34,9 @@ std::string SerialOpenFailure::explain() const {
                    "port number is right";
         case EACCES:
         case EPERM: {
-            const std::string group = groupOf(device);
-            if (group.empty()) return "permission denied on " + device;
-            return "permission denied on " + device + ": add your user to the group '" + group +
-                   "' (for example: sudo usermod -aG " + group + " $USER) and log in again";
+            struct stat st {};
+            if (::stat(device.c_str(), &st) != 0) return "permission denied on " + device;
+            return permissionAdvice(device, {st.st_mode, st.st_uid, st.st_gid});
         }
         case EBUSY:
         case EWOULDBLOCK:
@@ -53,6 +46,23 @@ std::string SerialOpenFailure::explain() const {
         default:
             return device + ": " + std::strerror(systemError);
     }
+}
+
+std::string permissionAdvice(const std::string& device, const DeviceOwnership& owner) {
+    constexpr unsigned kGroupReadWrite = S_IRGRP | S_IWGRP;
+    // A group is worth joining only when it may read and write the device; the superuser's group
+    // is no group to put a user in.
+    if ((owner.mode & kGroupReadWrite) == kGroupReadWrite && owner.gid != 0) {
+        const group* g = ::getgrgid(owner.gid);
+        const std::string name = g != nullptr ? g->gr_name : std::to_string(owner.gid);
+        return "permission denied on " + device + ": add your user to the group '" + name +
+               "' (for example: sudo usermod -aG " + name + " $USER) and log in again";
+    }
+    const passwd* p = ::getpwuid(owner.uid);
+    const std::string user = p != nullptr ? p->pw_name : std::to_string(owner.uid);
+    return "permission denied on " + device + ": only its owner '" + user +
+           "' may use it; ask an administrator to give your user access (for example a udev "
+           "rule that gives the device to a group you belong to)";
 }
 
 SerialPort::~SerialPort() {

@@ -18,6 +18,17 @@ struct SerialOpenFailure {
     std::string explain() const;
 };
 
+// Who may use a device: its mode bits and owning user and group.
+struct DeviceOwnership {
+    unsigned mode = 0;
+    unsigned uid = 0;
+    unsigned gid = 0;
+};
+
+// What to do about a device that refused us: join the group that may read and write it, or, when
+// no such group exists, ask for access from the owner's side.
+std::string permissionAdvice(const std::string& device, const DeviceOwnership& owner);
+
 // A serial device (or pseudo-terminal) set up for the unit link: 115200 baud, 8 data bits, no
 // parity, one stop bit, raw, no flow control. Held exclusively: a second open of the same device
 // fails as busy. Writes from several threads are serialised whole, so frames never interleave.

@@ -218,6 +218,34 @@ TEST_F(MainFrameTest, ATypeReadCutShortRunsAgainOnTheNextConnection) {
     }
 }
 
+TEST_F(MainFrameTest, AUnitRestartInCommissioningModeStopsTheMonitors) {
+    connectLocal();
+    enterCommissioning();
+    ASSERT_TRUE(frame->isEnabled(cmd::kGpsStatus));
+    driverEvent(DriverEvent::UnitRestarted);
+    EXPECT_EQ(view.fake(MonitorKind::Gps).calls.back(), "stop");
+    EXPECT_TRUE(frame->isEnabled(cmd::kCommissionMode));
+    EXPECT_FALSE(frame->isEnabled(cmd::kGpsStatus));
+    EXPECT_EQ(view.panes[0],
+              "The LMU restarted: it measures again and is no longer in commissioning mode.");
+    // Disconnecting later stops nothing twice.
+    const auto calls = view.fake(MonitorKind::Gps).calls.size();
+    frame->onCommand(cmd::kDisconnect);
+    run();
+    EXPECT_EQ(view.fake(MonitorKind::Gps).calls.size(), calls);
+}
+
+TEST_F(MainFrameTest, ALinkLostInCommissioningModeStopsTheMonitorsAndSaysSo) {
+    connectLocal();
+    enterCommissioning();
+    driverEvent(DriverEvent::Failed);  // what the driver reports when its device goes away
+    EXPECT_EQ(view.fake(MonitorKind::Gps).calls.back(), "stop");
+    EXPECT_EQ(prompt.asked, Calls{kConnectionFailed});
+    EXPECT_EQ(frame->linkPhase(), 3);
+    EXPECT_TRUE(frame->isEnabled(cmd::kLocalConnection));
+    EXPECT_FALSE(frame->isEnabled(cmd::kDisconnect));
+}
+
 TEST_F(MainFrameTest, ClosingWhileConnectedDisconnectsFirst) {
     connectLocal();
     EXPECT_FALSE(frame->requestClose());

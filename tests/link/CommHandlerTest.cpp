@@ -413,6 +413,36 @@ TEST_F(CommHandlerTest, RecordsDroppedWithTheLinkAreAnnouncedAsFailed) {
     }
 }
 
+TEST_F(CommHandlerTest, AUnitRestartEndsCommissioningModeButNotTheLink) {
+    struct Case {
+        const char* name;
+        bool commissioning;
+        bool withinSettleTime;
+        int levelAfter;
+    };
+    const Case cases[] = {
+        {"connected", false, false, 1},
+        {"commissioning", true, false, 1},
+        {"within the settle time", true, true, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        HandlerRig rig;
+        rig.connected();
+        if (c.commissioning) {
+            rig.handler->EnterCommissioningMode();
+            rig.driverEvent(DriverEvent::CommissioningEntered);
+            if (!c.withinSettleTime) rig.loop.advance(25ms);
+        }
+        rig.main.events.clear();
+        rig.driverEvent(DriverEvent::UnitRestarted);
+        rig.loop.advance(100ms);  // a settle timer still running must not declare the mode
+        EXPECT_EQ(rig.handler->GetLinkLevel(), c.levelAfter);
+        EXPECT_EQ(rig.handler->linkState(), LinkState::Connected);
+        EXPECT_EQ(rig.main.events, std::vector<int>{static_cast<int>(LinkEvent::UnitRestarted)});
+    }
+}
+
 TEST_F(CommHandlerTest, TraceTextsAreReleasedAndShownOnlyToASink) {
     std::vector<std::string> seen;
     for (int i = 0; i < 100; ++i)

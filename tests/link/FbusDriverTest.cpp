@@ -321,6 +321,45 @@ TEST_F(FbusDriverTest, AUnitRestartRepeatsTheHandshakeAndTheLinkKeepsWorking) {
     EXPECT_EQ(handler->GetLinkLevel(), 1);
 }
 
+// A restarted unit measures again: the commissioning session ended with the restart, so the link
+// is an ordinary connected one and nothing is left to leave on disconnect.
+TEST_F(FbusDriverTest, AUnitRestartInCommissioningModeReturnsTheLinkToConnected) {
+    connect();
+    enterCommissioning();
+    ASSERT_EQ(handler->GetLinkLevel(), 3);
+    sim.unit.send(kTypeHandshake, {});  // the restart indication
+    ASSERT_TRUE(waitEvent(LinkEvent::UnitRestarted));
+    EXPECT_EQ(handler->GetLinkLevel(), 1);
+    EXPECT_EQ(handler->linkState(), LinkState::Connected);
+    handler->Disconnect();
+    EXPECT_EQ(sim.modeRequests(), "00 03 ");  // no leave request
+    EXPECT_FALSE(main.saw(LinkEvent::LeaveCommissioningFailed));
+}
+
+// A unit that goes away (cable pulled, simulator ended) ends the link as a failed connection,
+// whether or not it was in commissioning mode; the user learns why.
+TEST(FbusDriverLostTest, ALostDeviceEndsTheLinkAsAFailedConnection) {
+    for (const bool commissioning : {false, true}) {
+        SCOPED_TRACE(commissioning ? "in commissioning mode" : "connected");
+        DriverRig t;
+        t.connect();
+        if (commissioning) t.enterCommissioning();
+        t.sim.unit.hangUp();
+        ASSERT_TRUE(t.waitEvent(LinkEvent::ConnectionFailed));
+        EXPECT_EQ(t.handler->GetLinkLevel(), 0);
+        EXPECT_EQ(t.handler->linkState(), LinkState::Disconnected);
+        const std::string why = t.handler->lastDriverError();
+        EXPECT_NE(why.find("was lost"), std::string::npos) << why;
+        EXPECT_EQ(why.find("may still be in commissioning mode") != std::string::npos,
+                  commissioning)
+            << why;
+        t.loop.runUntilIdle();
+        EXPECT_FALSE(t.main.saw(LinkEvent::LeaveCommissioningFailed));
+        t.handler->Disconnect();  // nothing left to disconnect
+        EXPECT_EQ(t.handler->linkState(), LinkState::Disconnected);
+    }
+}
+
 TEST_F(FbusDriverTest, UnsolicitedMessagesReachTheReceivers) {
     connect();
     FbusStatus status;

@@ -1,5 +1,7 @@
 #include <fcntl.h>
+#include <grp.h>
 #include <gtest/gtest.h>
+#include <pwd.h>
 #include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
@@ -329,19 +331,27 @@ TEST_F(FbusLinkTest, RestartDuringAReplyWaitIsInTheRingAndPollHandshakesAgain) {
     EXPECT_EQ(framesOfType(kTypeHandshake).size(), handshakesBefore + 1);
 }
 
-// A unit that restarts instead of answering: the request fails within the reply time (and the
-// restart still reaches the indication window), rather than taking the indication as its answer.
-TEST_F(FbusLinkTest, ARestartInsteadOfAnAnswerFailsTheRequestInTheReplyTime) {
+// A unit that restarts instead of answering: an ordinary request fails within the reply time
+// (and the restart still reaches the indication window), rather than taking the indication as its
+// answer; a reset request is answered by the restart.
+TEST_F(FbusLinkTest, ARestartAnswersOnlyAResetRequest) {
     unit.setScript([](const FbusMessage& m) {
         if (m.type != 0x84) return std::vector<FbusMessage>{};
         return std::vector<FbusMessage>{message(kTypeHandshake, {})};
     });
     ASSERT_TRUE(open(1)) << status.text;
-    const auto request = message(0x84, {0x09, 0x17});
+    const auto read = message(0x84, {0x09, 0x17});
     FbusMessage reply;
-    EXPECT_FALSE(link.sendMessage(&request, nullptr, &reply, status));
+    EXPECT_EQ(FbusLink::replyPattern(read), nullptr);
+    EXPECT_FALSE(link.sendMessage(&read, FbusLink::replyPattern(read), &reply, status));
     EXPECT_EQ(status.code(), FbusCode::NoResponse);
     EXPECT_TRUE(loop.runUntil([&] { return !window.indications.empty(); }));
+
+    const auto reset = message(0x84, {0x0D, 0x36, 0x00});
+    ASSERT_NE(FbusLink::replyPattern(reset), nullptr);
+    EXPECT_TRUE(link.sendMessage(&reset, FbusLink::replyPattern(reset), &reply, status))
+        << status.text;
+    EXPECT_EQ(reply.type, kTypeHandshake);
 }
 
 // A write the device does not take is written again like an unacknowledged one: output held
@@ -492,6 +502,33 @@ TEST_F(FbusLinkTest, PortFailures) {
     link.close();
     EXPECT_FALSE(link.isOpen());
     EXPECT_TRUE(second.open({}, PortSpec::ofDevice(unit.device()), 1, s)) << s.text;
+}
+
+// Advice for a refused device names a group only when that group may read and write it.
+TEST(SerialPortAdviceTest, PermissionAdviceNamesAGroupOnlyWhenItGrantsAccess) {
+    const group* g = ::getgrgid(::getgid() != 0 ? ::getgid() : 20);
+    const std::string name = g != nullptr ? g->gr_name : "20";
+    const unsigned gid = g != nullptr ? g->gr_gid : 20;
+    const passwd* p = ::getpwuid(0);
+    const std::string rootName = p != nullptr ? p->pw_name : "0";
+    struct Case {
+        const char* name;
+        DeviceOwnership owner;
+        std::string expectedPart;
+        std::string notExpected;
+    };
+    const Case cases[] = {
+        {"group may read and write", {0020660, 0, gid}, "group '" + name + "'", "owner"},
+        {"owner only", {0020600, 0, gid}, "only its owner '" + rootName + "'", "usermod"},
+        {"group may only read", {0020640, 0, gid}, "only its owner", "usermod"},
+        {"the superuser's group", {0020660, 0, 0}, "only its owner", "usermod"},
+    };
+    for (const auto& c : cases) {
+        const std::string advice = permissionAdvice("/dev/ttyUSB0", c.owner);
+        EXPECT_NE(advice.find(c.expectedPart), std::string::npos) << c.name << ": " << advice;
+        EXPECT_EQ(advice.find(c.notExpected), std::string::npos) << c.name << ": " << advice;
+        EXPECT_EQ(advice.rfind("permission denied on /dev/ttyUSB0", 0), 0u) << c.name;
+    }
 }
 
 TEST_F(FbusLinkTest, IdentificationTextIsBoundedToTheCallersBuffer) {

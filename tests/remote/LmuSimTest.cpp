@@ -46,11 +46,9 @@ TEST(HaldeLmuSimTest, ASerialUnitIsCommissionedThroughTheService) {
     }
     EXPECT_EQ(lmuSim.command("get 05 2004"), "ok 01");
 
-    // A reset: the unit reboots and announces its restart in place of an answer. The restart
-    // answers nothing, so the request gets no answer; the link handshakes again and the next
-    // request finds the unit.
-    EXPECT_EQ(ServiceRig::exchange(*link, "53 77 00"),
-              "failed " + hresultText(link::serviceError(link::kServiceNoAnswer)));
+    // A reset: the unit reboots and announces its restart in place of an answer, which carries
+    // no operation; the link handshakes again and the next request finds the unit.
+    EXPECT_EQ(ServiceRig::exchange(*link, "53 77 00"), "54");
     EXPECT_EQ(ServiceRig::exchange(*link, "53 03 00"), "54 04 00 05");
 
     EXPECT_EQ(link->Close(), link::S_OK);

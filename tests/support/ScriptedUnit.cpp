@@ -33,13 +33,21 @@ ScriptedUnit::ScriptedUnit(std::string identText) : m_identText(std::move(identT
 }
 
 ScriptedUnit::~ScriptedUnit() {
-    const std::uint8_t stop = 1;
-    [[maybe_unused]] auto n = ::write(m_wake[1], &stop, 1);
-    m_reader.join();
+    hangUp();
     ::close(m_wake[0]);
     ::close(m_wake[1]);
     ::close(m_slaveKeep);
-    ::close(m_master);
+}
+
+void ScriptedUnit::hangUp() {
+    if (m_reader.joinable()) {
+        const std::uint8_t stop = 1;
+        [[maybe_unused]] auto n = ::write(m_wake[1], &stop, 1);
+        m_reader.join();
+    }
+    std::lock_guard lock(m_writeMutex);
+    if (m_master >= 0) ::close(m_master);
+    m_master = -1;
 }
 
 void ScriptedUnit::setScript(Script script) {

@@ -42,6 +42,9 @@ public:
     // fragment's sequence byte (for example kSeqNoAck).
     void send(std::uint8_t type, const Bytes& payload, std::uint8_t extraFlags = 0);
     void writeRaw(const Bytes& bytes);
+    // Goes away as an unplugged unit does: stops reading and closes its end of the terminal, so
+    // that the computer's end sees a hang-up.
+    void hangUp();
 
     // What arrived so far.
     Bytes rawInput() const;

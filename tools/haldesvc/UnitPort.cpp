@@ -144,7 +144,8 @@ bool UnitPort::exchange(const std::string& session, std::span<const std::uint8_t
     link::FbusMessage reply;
     link::FbusStatus status;
     // The link runs one exchange at a time itself; sessions of the same unit wait their turn.
-    const bool answered = m_link.sendMessage(&request, nullptr, &reply, status);
+    const bool answered =
+        m_link.sendMessage(&request, link::FbusLink::replyPattern(request), &reply, status);
     if (answered) {
         answer.clear();
         answer.reserve(1 + reply.length);
