@@ -35,7 +35,8 @@ protected:
         link::FbusMessage request;
         request.assign(bytes[0], std::span(bytes).subspan(1));
         link::FbusMessage reply;
-        if (!fbus.sendMessage(&request, nullptr, &reply, status)) return "failed: " + status.text;
+        if (!fbus.sendMessage(&request, link::FbusLink::replyPattern(request), &reply, status))
+            return "failed: " + status.text;
         Bytes out{reply.type};
         out.insert(out.end(), reply.bytes().begin(), reply.bytes().end());
         return core::toHex(out);
@@ -145,7 +146,7 @@ TEST_F(UnitOverPtyTest, ResetRestartsTheUnitAndTheLinkFollows) {
     start("", {.link = {.bootTime = 200ms}});
     ASSERT_TRUE(open()) << status.text;
     EXPECT_EQ(exchange("83 00 21 03"), "83 00 22 00 01");
-    // No answer of its own: the first message after it is the restart indication.
+    // No answer of its own: the restart indication answers it.
     EXPECT_EQ(exchange("84 0D 36 00"), "D0 01");
     // The link handshakes again before its next send; the unit is back in its power-up mode.
     EXPECT_EQ(exchange("83 00 21 00"), "83 00 22 00 05");
