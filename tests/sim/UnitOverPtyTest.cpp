@@ -145,8 +145,9 @@ TEST_F(UnitOverPtyTest, ResetRestartsTheUnitAndTheLinkFollows) {
     start("", {.link = {.bootTime = 200ms}});
     ASSERT_TRUE(open()) << status.text;
     EXPECT_EQ(exchange("83 00 21 03"), "83 00 22 00 01");
-    // No answer of its own: the first message after it is the restart indication.
-    EXPECT_EQ(exchange("84 0D 36 00"), "D0 01");
+    // No answer of its own, and the restart indication that follows is no answer either.
+    EXPECT_EQ(exchange("84 0D 36 00"), "failed: Communication error: No response from phone");
+    EXPECT_EQ(status.code(), FbusCode::NoResponse);
     // The link handshakes again before its next send; the unit is back in its power-up mode.
     EXPECT_EQ(exchange("83 00 21 00"), "83 00 22 00 05");
     EXPECT_EQ(unit->command("restart").answer, "ok restarting");
