@@ -3,6 +3,8 @@
 #include <ostream>
 #include <string>
 
+#include "core/StringTable.h"
+
 namespace orvento::cli {
 
 namespace {
@@ -32,7 +34,13 @@ core::PromptAnswer CliPrompt::ask(std::string_view text, core::PromptButtons but
     }
     const bool okCancel = buttons == core::PromptButtons::OkCancel;
     if (m_assumeYes) return okCancel ? core::PromptAnswer::Ok : core::PromptAnswer::Yes;
-    m_err << "orvento-cli: " << oneLine(text) << " Not without --yes.\n";
+    // The question a dialog would ask, said as what the tool did not do and why.
+    if (text == core::StringTable().text(core::strings::kMeasurementModeQuestion)) {
+        m_err << "orvento-cli: the unit is measuring, and entering commissioning mode stops its "
+                 "measurements: it was not entered (give --yes to enter it anyway)\n";
+    } else {
+        m_err << "orvento-cli: " << oneLine(text) << " The tool answered no (--yes answers yes).\n";
+    }
     m_declined = true;
     return okCancel ? core::PromptAnswer::Cancel : core::PromptAnswer::No;
 }

@@ -26,6 +26,7 @@ CliSettings loadCliSettings(std::ostream& err) {
     result.packetSize = manager.packetSize();
     result.haldeService = links.haldeService();
     result.haldeToken = links.haldeToken();
+    // result.haldeTokenFile stays empty until the settings keep a token file.
     result.devices = links.configuredDevice();
     return result;
 }

@@ -13,6 +13,9 @@ struct CliSettings {
     int packetSize = 228;      // "SwDl Packet Size", bytes
     std::string haldeService;  // HOST:PORT of the Halde service
     std::string haldeToken;
+    // A file that holds the token; wins over haldeToken. The settings keep no such value yet:
+    // loadCliSettings fills it once LinkSettings does, and main reads it like --token-file.
+    std::string haldeTokenFile;
     link::ConfiguredDevice devices;  // devices the user chose for port numbers
 };
 

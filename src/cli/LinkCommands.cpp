@@ -18,21 +18,26 @@ std::string hexOf(const core::LmuMessage& m) {
 }
 
 std::string modeText(std::uint8_t mode) {
+    const char* what = mode == kCommissioningMode ? "commissioning"
+                       : link::isQuietMode(mode)  ? "not a measurement mode"
+                                                  : "measurement mode";
     char text[64];
-    std::snprintf(text, sizeof text, "mode 0x%02X (%s)", mode,
-                  link::isQuietMode(mode) ? "not a measurement mode" : "measurement mode");
+    std::snprintf(text, sizeof text, "mode 0x%02X (%s)", mode, what);
     return text;
 }
 
 nlohmann::ordered_json modeJson(std::uint8_t mode) {
-    return {{"ok", true}, {"mode", mode}, {"measuring", !link::isQuietMode(mode)}};
+    return {{"ok", true},
+            {"mode", mode},
+            {"commissioning", mode == kCommissioningMode},
+            {"measuring", !link::isQuietMode(mode)}};
 }
 
 }  // namespace
 
 int withSession(const LinkOptions& options, const CommandIo& io,
                 const std::function<int(Session&)>& body) {
-    Session session(options, io.err, io.trace);
+    Session session(options, io.err, io.trace, io.interrupt);
     const int opened = session.open();
     if (opened != kExitOk) return session.close(opened);
     return session.close(body(session));
@@ -40,7 +45,7 @@ int withSession(const LinkOptions& options, const CommandIo& io,
 
 int runIdentify(const LinkOptions& options, const CommandIo& io) {
     return withSession(options, io, [&](Session& session) {
-        const std::string text = session.driver()->identification();
+        const std::string text = session.identification();
         if (io.json)
             io.out << nlohmann::ordered_json{{"ok", true}, {"identification", text}} << '\n';
         else
@@ -61,7 +66,7 @@ int runSend(const LinkOptions& options, const std::vector<std::uint8_t>& message
         auto record = std::make_unique<core::LmuMessage>();
         record->appendBytes(message.data(), static_cast<std::int32_t>(message.size()));
         const auto reply = session.exchange(std::move(record));
-        if (!reply) return static_cast<int>(kExitFailed);
+        if (!reply) return static_cast<int>(kExitFailed);  // the reason is on err
         if (io.json)
             io.out << nlohmann::ordered_json{{"ok", true}, {"answer", hexOf(*reply)}} << '\n';
         else
@@ -81,10 +86,15 @@ int runMode(const LinkOptions& options, const std::string& action, const Command
         if (action == "enter") {
             const int result = session.enterCommissioning();
             if (result != kExitOk) return result;
+            const bool already = session.foundInCommissioning();
             if (io.json)
-                io.out << nlohmann::ordered_json{{"ok", true}, {"commissioning", true}} << '\n';
+                io.out << nlohmann::ordered_json{{"ok", true},
+                                                 {"commissioning", true},
+                                                 {"entered", !already}}
+                       << '\n';
             else
-                io.out << "commissioning mode entered\n";
+                io.out << (already ? "the unit is in commissioning mode already\n"
+                                   : "commissioning mode entered\n");
             return static_cast<int>(kExitOk);
         }
         const std::uint8_t operation = action == "leave" ? 0x01 : 0x00;
@@ -92,10 +102,7 @@ int runMode(const LinkOptions& options, const std::string& action, const Command
             session.exchange(std::make_unique<core::LmuMessage>(link::unitModeRequest(operation)));
         if (!reply) return static_cast<int>(kExitFailed);
         const auto mode = link::unitModeOf(*reply);
-        if (!mode) {
-            io.err << "orvento-cli: the unit's answer is not a mode: " << hexOf(*reply) << '\n';
-            return static_cast<int>(kExitFailed);
-        }
+        if (!mode) return session.fail("the unit's answer is not a mode: " + hexOf(*reply));
         // After a leave the unit is out already: the session must not leave once more at exit.
         if (action == "leave") session.setStay(true);
         if (io.json)

@@ -6,6 +6,7 @@
 #include <ostream>
 
 #include "cli/RecordFields.h"
+#include "cli/Refusals.h"
 #include "core/Hex.h"
 #include "core/RealTimeLoop.h"
 #include "core/StringTable.h"
@@ -41,6 +42,17 @@ std::string oneLine(std::string text) {
     for (char c : text)
         if (!(c == ' ' && !out.empty() && out.back() == ' ')) out += c;
     return out;
+}
+
+// Why a batch failed, on err: the link's reason when a request failed in the link since
+// linkFailuresBefore, else the unit's refusal when it refused one, else the record's own text.
+int batchFailed(Session& session, std::size_t linkFailuresBefore, const RefusalWatch& watch,
+                const RecordTable& table, const std::vector<const FieldEntry*>& given,
+                std::uint32_t recordText, const char* command) {
+    if (session.linkFailures() > linkFailuresBefore) return session.fail(session.failureText());
+    if (const auto& refusal = watch.last())
+        return session.fail(std::string(command) + ": " + refusalText(*refusal, table, given));
+    return session.fail(oneLine(core::StringTable().text(recordText)));
 }
 
 // Waits for the end of the batch just started; true when it succeeded.
@@ -105,6 +117,12 @@ bool parseAssignments(const RecordTable& table, const std::vector<std::string>& 
         }
         if (!field->set) {
             err << "orvento-cli: write: " << field->name << " cannot be written\n";
+            return false;
+        }
+        const auto given = [field](const Assignment& a) { return a.field == field; };
+        if (std::any_of(plan.assignments.begin(), plan.assignments.end(), given)) {
+            err << "orvento-cli: write: " << field->name
+                << " is given more than once; give each field one value\n";
             return false;
         }
         const std::string value = word.substr(eq + 1);
@@ -187,16 +205,17 @@ int runRead(const LinkOptions& options, const std::string& name, const CommandIo
     return withSession(options, io, [&](Session& session) {
         const auto record = table->make(session.recordContext());
         Subscriber subscriber(session.loop());
+        RefusalWatch refusals(*record);
+        session.addReceiver(refusals.id());  // before the record: see RefusalWatch
         record->Subscribe(subscriber.id());
         record->Register();
-        if (!record->Read(itemsToRead(*table, *record)) || !finishBatch(session, subscriber)) {
-            io.err << "orvento-cli: "
-                   << oneLine(core::StringTable().text(core::strings::kReadFailed)) << '\n';
-            return static_cast<int>(kExitFailed);
-        }
         std::vector<const FieldEntry*> fields;
         for (const auto& f : table->fields)
             fields.push_back(&f);
+        const std::size_t linkFailures = session.linkFailures();
+        if (!record->Read(itemsToRead(*table, *record)) || !finishBatch(session, subscriber))
+            return batchFailed(session, linkFailures, refusals, *table, fields,
+                               core::strings::kReadFailed, "read");
         printFields(io, *table, *record, fields, "fields");
         return static_cast<int>(kExitOk);
     });
@@ -219,24 +238,26 @@ int runWrite(const LinkOptions& options, const std::string& name,
     return withSession(effective, io, [&](Session& session) {
         const auto record = table->make(session.recordContext());
         Subscriber subscriber(session.loop());
+        RefusalWatch refusals(*record);
+        session.addReceiver(refusals.id());  // before the record: see RefusalWatch
         record->Subscribe(subscriber.id());
         record->Register();
-        // Read first: a field shares its item with others, which must keep the unit's values.
-        const core::StringTable strings;
-        if (!record->Read(itemsToRead(*table, *record)) || !finishBatch(session, subscriber)) {
-            io.err << "orvento-cli: " << oneLine(strings.text(core::strings::kReadFailed)) << '\n';
-            return static_cast<int>(kExitFailed);
-        }
-        subscriber.notified = false;
-        if (!applyPlan(*record, plan, io.err)) return static_cast<int>(kExitUsage);
-        record->BeginQueuedWrite();
-        if (!record->EndQueuedWrite() || !finishBatch(session, subscriber)) {
-            io.err << "orvento-cli: " << oneLine(strings.text(core::strings::kWriteFailed)) << '\n';
-            return static_cast<int>(kExitFailed);
-        }
         std::vector<const FieldEntry*> fields;
         for (const auto& a : plan.assignments)
             fields.push_back(a.field);
+        // Read first: a field shares its item with others, which must keep the unit's values.
+        std::size_t linkFailures = session.linkFailures();
+        if (!record->Read(itemsToRead(*table, *record)) || !finishBatch(session, subscriber))
+            return batchFailed(session, linkFailures, refusals, *table, fields,
+                               core::strings::kReadFailed, "write");
+        subscriber.notified = false;
+        refusals.clear();
+        if (!applyPlan(*record, plan, io.err)) return static_cast<int>(kExitUsage);
+        linkFailures = session.linkFailures();
+        record->BeginQueuedWrite();
+        if (!record->EndQueuedWrite() || !finishBatch(session, subscriber))
+            return batchFailed(session, linkFailures, refusals, *table, fields,
+                               core::strings::kWriteFailed, "write");
         printFields(io, *table, *record, fields, "written");
         return static_cast<int>(kExitOk);
     });

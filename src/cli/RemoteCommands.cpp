@@ -4,24 +4,20 @@
 
 #include <ostream>
 
-#include "core/StringTable.h"
-#include "remote/HaldeFactories.h"
+#include "cli/RemoteLink.h"
+#include "remote/GrpcHaldeBrowser.h"
 
 namespace orvento::cli {
 
 namespace {
 
 // The service's browser, or nullptr with the reason on err.
-std::unique_ptr<link::IHaldeBrowser> openBrowser(const LinkOptions& options, std::ostream& err) {
+std::unique_ptr<remote::GrpcHaldeBrowser> openBrowser(const LinkOptions& options,
+                                                      std::ostream& err) {
     link::HResult hr = link::S_OK;
-    auto browser = remote::makeHaldeBrowserFactory(options.service, {})(hr);
-    if (!browser) {
-        std::string text = core::StringTable().text(core::strings::kBrowserUnavailable);
-        for (char& c : text)
-            if (c == '\n') c = ' ';
-        err << "orvento-cli: no Halde service at " << options.service.address << ": " << text
-            << '\n';
-    }
+    std::string why;
+    auto browser = remote::GrpcHaldeBrowser::create(options.service, {}, hr, &why);
+    if (!browser) err << "orvento-cli: " << why << '\n';
     return browser;
 }
 
@@ -31,9 +27,19 @@ bool resolveRemoteName(LinkOptions& options, const std::string& name, const Comm
     const auto browser = openBrowser(options, io.err);
     if (!browser) return false;
     std::string address;
-    if (!link::succeeded(browser->Resolve(name, address)) || address.empty()) {
+    if (!link::succeeded(browser->Resolve(name, address))) {
+        const link::HaldeLastError& failure = browser->lastFailure();
+        if (failure.major == link::kServiceUnknownTarget) {
+            io.err << "orvento-cli: the Halde service at " << options.service.address
+                   << " knows no unit named '" << name << "' ('orvento-cli units' lists them)\n";
+        } else {
+            io.err << "orvento-cli: " << remoteFailureText(failure, options.service) << '\n';
+        }
+        return false;
+    }
+    if (address.empty()) {
         io.err << "orvento-cli: the Halde service at " << options.service.address
-               << " knows no unit named '" << name << "' (orvento-cli units lists them)\n";
+               << " gave no address for the unit named '" << name << "'\n";
         return false;
     }
     options.remoteAddress = address;
@@ -45,7 +51,8 @@ int runUnits(const LinkOptions& options, const CommandIo& io) {
     if (!browser) return kExitFailed;
     std::vector<link::HaldeUnit> units;
     if (!link::succeeded(browser->ListUnits(units))) {
-        io.err << "orvento-cli: the Halde service did not list its units\n";
+        io.err << "orvento-cli: " << remoteFailureText(browser->lastFailure(), options.service)
+               << '\n';
         return kExitFailed;
     }
     if (io.json) {

@@ -1,15 +1,20 @@
 // orvento-cli: the headless tool over Orvento's link and records.
 
+#include <signal.h>
+
 #include <CLI/CLI.hpp>
 #include <nlohmann/json.hpp>
 
+#include <cstring>
 #include <iostream>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "cli/CliSettings.h"
+#include "cli/Interrupt.h"
 #include "cli/LinkCommands.h"
+#include "cli/OptionChecks.h"
 #include "cli/RecordCommands.h"
 #include "cli/RecordFields.h"
 #include "cli/RemoteCommands.h"
@@ -20,20 +25,49 @@ using namespace orvento;
 
 namespace {
 
-// The last message line written to err, without the tool's name in front.
-std::string lastMessage(const std::string& err) {
-    std::string text = err;
-    while (!text.empty() && text.back() == '\n')
-        text.pop_back();
-    text = text.substr(text.find_last_of('\n') + 1);
+// The messages written to err as one text, without the tool's name in front of each line.
+std::string messageText(const std::string& err) {
     const std::string prefix = "orvento-cli: ";
-    if (text.rfind(prefix, 0) == 0) text.erase(0, prefix.size());
+    std::string text;
+    std::istringstream lines(err);
+    for (std::string line; std::getline(lines, line);) {
+        if (line.rfind(prefix, 0) == 0) line.erase(0, prefix.size());
+        if (line.empty()) continue;
+        if (!text.empty()) text += '\n';
+        text += line;
+    }
     return text;
+}
+
+// Whether the command line asks for JSON, before it is parsed: a usage error is a JSON document
+// too then.
+bool jsonRequested(int argc, char** argv) {
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--") == 0) return false;
+        if (std::strcmp(argv[i], "--json") == 0) return true;
+    }
+    return false;
+}
+
+void printJsonFailure(int code, const std::string& error) {
+    std::cout << nlohmann::ordered_json{{"ok", false}, {"exitCode", code}, {"error", error}}
+              << '\n';
+}
+
+// A usage error found after parsing: on stderr, and as the JSON document when asked for.
+int usageError(const std::string& message, bool json) {
+    std::cerr << "orvento-cli: " << message << '\n';
+    if (json) printJsonFailure(cli::kExitUsage, message);
+    return cli::kExitUsage;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
+    // First: every thread started later inherits the blocked stop signals.
+    cli::InterruptWatch interrupt;
+    const bool json = jsonRequested(argc, argv);
+
     CLI::App app{
         "orvento-cli - commission and maintain an LMU from the command line.\n\n"
         "The unit is reached over a serial cable: --port N uses port COM<N> (a simulator's or the\n"
@@ -47,7 +81,9 @@ int main(int argc, char** argv) {
         "  orvento-cli --port 1 read gps --json\n"
         "  orvento-cli --port 1 --yes write rf gpsAntennaDelay=120 gsmAntennaDelay=-15\n\n"
         "Exit codes: 0 done, 1 the unit or the link failed, 2 usage error, 3 declined (a unit\n"
-        "that is measuring needs --yes to enter commissioning mode).\n",
+        "that is measuring needs --yes to enter commissioning mode), 130 Ctrl-C, 143 SIGTERM.\n"
+        "Ctrl-C stops the command and takes the unit out of the commissioning mode this run put\n"
+        "it in; a second Ctrl-C quits at once.\n",
         "orvento-cli"};
     app.set_version_flag("--version", std::string("orvento-cli ") + ORVENTO_VERSION);
     app.require_subcommand(1);
@@ -61,7 +97,8 @@ int main(int argc, char** argv) {
     link.service.address = settings.haldeService;
     link.service.token = settings.haldeToken;
     std::string remoteName;
-    bool json = false;
+    std::string tokenFile;
+    bool jsonFlag = false;  // seen before parsing already: json
     auto* device =
         app.add_option("--device", link.device, "Serial device of the unit")->type_name("PATH");
     app.add_option("--port", link.port, "Port number: COM<N> (default: the settings' local port)")
@@ -78,21 +115,29 @@ int main(int argc, char** argv) {
     app.add_flag("--stay", link.stay, "Leave the unit in commissioning mode at exit");
     app.add_flag("--yes", link.yes,
                  "Enter commissioning mode even when that stops the unit's measurements");
-    app.add_flag("--json", json, "Print the command's result as one JSON document");
+    app.add_flag("--json", jsonFlag, "Print the command's result as one JSON document");
     auto* remoteNameOption =
         app.add_option("--remote", remoteName,
                        "Reach the unit through the Halde service by its name (see 'units')")
             ->type_name("NAME")
             ->excludes(device);
-    app.add_option("--remote-address", link.remoteAddress,
-                   "Reach the unit through the Halde service by its address")
-        ->type_name("ADDRESS")
-        ->excludes(device)
-        ->excludes(remoteNameOption);
-    app.add_option("--service", link.service.address,
-                   "Where the Halde service listens (default: from the settings)")
-        ->type_name("HOST:PORT");
-    app.add_option("--token", link.service.token, "Token the Halde service asks for");
+    auto* remoteAddressOption =
+        app.add_option("--remote-address", link.remoteAddress,
+                       "Reach the unit through the Halde service by its address")
+            ->type_name("ADDRESS")
+            ->excludes(device)
+            ->excludes(remoteNameOption);
+    auto* serviceOption =
+        app.add_option("--service", link.service.address,
+                       "Where the Halde service listens (default: from the settings)")
+            ->type_name("HOST:PORT");
+    auto* tokenOption = app.add_option(
+        "--token", link.service.token,
+        "Token the Halde service asks for (shows in the process list: prefer --token-file)");
+    app.add_option("--token-file", tokenFile,
+                   "Read the token the Halde service asks for from FILE (its only line)")
+        ->type_name("FILE")
+        ->excludes(tokenOption);
     app.add_option("--tls-ca", link.service.rootCertificateFile,
                    "Talk to the Halde service over TLS, trusting the certificates in FILE")
         ->type_name("FILE");
@@ -142,8 +187,37 @@ int main(int argc, char** argv) {
     try {
         app.parse(argc, argv);
     } catch (const CLI::ParseError& e) {
-        const int code = app.exit(e);
-        return code == 0 ? cli::kExitOk : cli::kExitUsage;
+        if (e.get_exit_code() == 0 || !json) {
+            const int code = app.exit(e);
+            return code == 0 ? cli::kExitOk : cli::kExitUsage;
+        }
+        return usageError(e.what(), json);
+    }
+
+    // What CLI11 cannot check by itself.
+    if (device->count() > 0)
+        if (const std::string problem = cli::deviceProblem(link.device); !problem.empty())
+            return usageError(problem, json);
+    if (serviceOption->count() > 0)
+        if (const std::string problem = cli::serviceAddressProblem(link.service.address);
+            !problem.empty())
+            return usageError(problem, json);
+    if (tokenOption->count() > 0)
+        if (const std::string problem = cli::tokenProblem(link.service.token); !problem.empty())
+            return usageError("--token: " + problem, json);
+    if (!tokenFile.empty() || app.get_option("--token-file")->count() > 0) {
+        std::string error;
+        if (!cli::readTokenFile(tokenFile, link.service.token, error))
+            return usageError("--token-file: " + error, json);
+    } else if (tokenOption->count() == 0 && !settings.haldeTokenFile.empty() &&
+               (units->parsed() || !remoteName.empty() || remoteAddressOption->count() > 0)) {
+        // The settings' token file, read only when the service is used.
+        std::string error;
+        if (!cli::readTokenFile(settings.haldeTokenFile, link.service.token, error)) {
+            std::cerr << "orvento-cli: the settings name " << error << '\n';
+            if (json) printJsonFailure(cli::kExitFailed, "the settings name " + error);
+            return cli::kExitFailed;
+        }
     }
 
     // Messages are gathered so that, with --json, a failure still gives one JSON document.
@@ -151,7 +225,7 @@ int main(int argc, char** argv) {
     std::ostringstream results;
     std::ostream& out = json ? static_cast<std::ostream&>(results) : std::cout;
     std::ostream& err = json ? static_cast<std::ostream&>(messages) : std::cerr;
-    const cli::CommandIo io{out, err, std::cerr, json};
+    const cli::CommandIo io{out, err, std::cerr, json, &interrupt};
     int code = cli::kExitUsage;
     if (!remoteName.empty() && !units->parsed() && !cli::resolveRemoteName(link, remoteName, io)) {
         code = cli::kExitFailed;
@@ -176,15 +250,18 @@ int main(int argc, char** argv) {
                    << "' is not a list of hex bytes (for example: 84 09 17 01 00 30 05)\n";
         }
     }
+    if (interrupt.interrupted()) code = interrupt.exitCode();
     if (json) {
         std::cerr << messages.str();
         if (code == cli::kExitOk) {
             std::cout << results.str();
         } else {
-            std::cout << nlohmann::ordered_json{{"ok", false},
-                                                {"exitCode", code},
-                                                {"error", lastMessage(messages.str())}}
-                      << '\n';
+            std::string error = messageText(messages.str());
+            if (interrupt.interrupted()) {
+                const char* how = interrupt.signal() == SIGTERM ? "terminated" : "interrupted";
+                error = error.empty() ? how : std::string(how) + '\n' + error;
+            }
+            printJsonFailure(code, error);
         }
     }
     return code;

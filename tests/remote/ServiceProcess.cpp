@@ -73,7 +73,7 @@ std::string ServiceProcess::waitUntilListening() {
     const std::string lead = "haldesvc: listening on ";
     if (line.rfind(lead, 0) != 0) return {};
     const std::string rest = line.substr(lead.size());
-    return rest.substr(0, rest.find(' '));
+    return rest.substr(0, rest.find_first_of(" ,"));  // ", token required" may follow
 }
 
 void ServiceProcess::signal(int sig) {

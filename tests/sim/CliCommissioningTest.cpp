@@ -39,7 +39,7 @@ TEST_F(CliCommissioningTest, EnterStayQueryAndLeave) {
     EXPECT_EQ(enter.exitCode, 0) << enter.err;
     EXPECT_EQ(enter.out, "commissioning mode entered\n");
     const CliResult during = cli({"mode"});
-    EXPECT_EQ(during.out, "mode 0x01 (not a measurement mode)\n");
+    EXPECT_EQ(during.out, "mode 0x01 (commissioning)\n");
 
     // A parameter write needs commissioning mode; the unit is still in it.
     const CliResult write = cli({"send", "84", "07", "05", "20", "02", "01", "01"});
@@ -66,10 +66,9 @@ TEST_F(CliCommissioningTest, AMeasuringUnitNeedsYes) {
     const CliResult declined =
         cli({"--commissioning", "send", "84", "04", "17", "01", "00", "20", "03"});
     EXPECT_EQ(declined.exitCode, 3);
-    EXPECT_NE(declined.err.find("Entering the commissioning mode stops all measurements."),
-              std::string::npos)
-        << declined.err;
-    EXPECT_NE(declined.err.find("--yes"), std::string::npos);
+    EXPECT_EQ(declined.err,
+              "orvento-cli: the unit is measuring, and entering commissioning mode stops its "
+              "measurements: it was not entered (give --yes to enter it anyway)\n");
     EXPECT_EQ(declined.out, "");
     EXPECT_EQ(cli({"mode", "enter"}).exitCode, 3);
     EXPECT_EQ(cli({"mode"}).out, "mode 0x05 (measurement mode)\n");
@@ -79,7 +78,53 @@ TEST_F(CliCommissioningTest, AUnitMeasuringCellsEntersWithoutAQuestion) {
     startSim({"--mode", "14"});
     const CliResult enter = cli({"mode", "enter"});
     EXPECT_EQ(enter.exitCode, 0) << enter.err;
-    EXPECT_EQ(cli({"mode"}).out, "mode 0x01 (not a measurement mode)\n");
+    EXPECT_EQ(cli({"mode"}).out, "mode 0x01 (commissioning)\n");
+}
+
+// A unit found in commissioning mode was put there before (by 'mode enter', say): commands that
+// need the mode use it and leave it as it was.
+TEST_F(CliCommissioningTest, ACommissioningModeEnteredBeforeIsLeftAsItWas) {
+    startSim();
+    ASSERT_EQ(cli({"mode", "enter", "--yes"}).exitCode, 0);
+    struct Case {
+        const char* name;
+        std::vector<std::string> args;
+        const char* out;
+    };
+    const Case cases[] = {
+        {"a command with --commissioning",
+         {"--commissioning", "send", "84", "07", "05", "20", "02", "01", "01"},
+         "84 07 06 20 02 00\n"},
+        {"a write", {"write", "rf", "gpsAntennaDelay=7"}, "gpsAntennaDelay = 7 ns\n"},
+        {"entering again", {"mode", "enter"}, "the unit is in commissioning mode already\n"},
+        {"entering again, as JSON",
+         {"mode", "enter", "--json"},
+         "{\"ok\":true,\"commissioning\":true,\"entered\":false}\n"},
+        {"the mode",
+         {"mode", "--json"},
+         "{\"ok\":true,\"mode\":1,\"commissioning\":true,\"measuring\":false}\n"},
+    };
+    for (const auto& c : cases) {
+        const CliResult r = cli(c.args);
+        EXPECT_EQ(r.exitCode, 0) << c.name << "\n" << r.err;
+        EXPECT_EQ(r.out, c.out) << c.name;
+        EXPECT_EQ(sim->command("mode"), "ok mode 01") << c.name;
+    }
+    EXPECT_EQ(cli({"mode", "leave"}).exitCode, 0);
+    EXPECT_EQ(sim->command("mode"), "ok mode 05");
+}
+
+// A unit that will not leave commissioning mode measures nothing: the tool says so and fails.
+TEST_F(CliCommissioningTest, AFailedLeaveIsReported) {
+    startSim({"--faults", "reject/83002101"});
+    const CliResult r =
+        cli({"--commissioning", "--yes", "send", "84", "04", "17", "01", "00", "20", "03"});
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_EQ(r.out.substr(0, 8), "84 04 18") << r.out;
+    EXPECT_EQ(r.err,
+              "orvento-cli: the unit did not leave commissioning mode, so it measures nothing: "
+              "'orvento-cli mode leave' takes it out\n");
+    EXPECT_EQ(sim->command("mode"), "ok mode 01");
 }
 
 TEST_F(CliCommissioningTest, ParameterWritesOutsideCommissioningModeAreRejected) {

@@ -279,6 +279,8 @@ TEST_F(CliRecordsTest, BadWritesStopBeforeAnythingIsSent) {
         {{"write", "rtd", "delay3=40000"}, "delay3 must be an integer from -32768 to 32767"},
         {{"write", "clock", "clockDisableTime=61"}, "from 0 to 60"},
         {{"write", "type", "lmuType=X"}, "the type record cannot be written"},
+        {{"write", "rf", "gpsAntennaDelay=1", "frameClockDelay=2", "gpsAntennaDelay=1"},
+         "gpsAntennaDelay is given more than once"},
         {{"read", "nothing"}, "nothing"},
     };
     for (const auto& c : cases) {
@@ -323,10 +325,57 @@ TEST_F(CliRecordsTest, DryRunOfTheByteExamples) {
     }
 }
 
+// The error of the JSON document is the whole message stderr shows, every line of it.
 TEST_F(CliRecordsTest, JsonFailuresAreJsonToo) {
     const CliResult r = runCli(runtime, {"--port", "31", "--json", "read", "system"});
     EXPECT_EQ(r.exitCode, 1);
     EXPECT_EQ(r.out.rfind("{\"ok\":false,\"exitCode\":1,\"error\":", 0), 0u) << r.out;
+    std::string lines;
+    std::istringstream err(r.err);
+    for (std::string line; std::getline(err, line);)
+        lines += (lines.empty() ? "" : "\\n") + line.substr(std::string("orvento-cli: ").size());
+    EXPECT_EQ(r.out, "{\"ok\":false,\"exitCode\":1,\"error\":\"" + lines + "\"}\n");
+    EXPECT_NE(r.out.find("(COM31)"), std::string::npos) << r.out;
+}
+
+// A request the unit refuses ends the command with the field, the item and the unit's status.
+TEST(CliRefusalTest, ARefusalNamesTheFieldAndTheUnitsStatus) {
+    struct Case {
+        const char* faults;
+        std::vector<std::string> command;
+        const char* err;
+    };
+    const Case cases[] = {
+        {"status=05/840605200A",
+         {"write", "rf", "gsmAntennaDelay=-15", "gpsAntennaDelay=3"},
+         "orvento-cli: write: the unit refused to write gsmAntennaDelay (item 0x200A): status "
+         "0x05\n"},
+        {"reject/8406052007",
+         {"write", "rf", "gpsAntennaDelay=3"},
+         "orvento-cli: write: the unit rejected the request to write gpsAntennaDelay (item "
+         "0x2007)\n"},
+        {"reject/8406120000",
+         {"write", "rf", "gpsAntennaDelay=3"},
+         "orvento-cli: write: the unit rejected the request to apply the update of the rf "
+         "record\n"},
+        {"status=01/840F1701002031",
+         {"read", "rtd"},
+         "orvento-cli: read: the unit refused to read ci1 to delay15 (30 fields, item 0x2031): "
+         "status 0x01\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.faults);
+        RuntimeFolder runtime;
+        SimProcess sim(runtime, {"--port", "4", "--faults", c.faults});
+        ASSERT_NE(sim.readLine().find("ready on"), std::string::npos) << sim.errText();
+        std::vector<std::string> args{"--port", "4", "--yes"};
+        args.insert(args.end(), c.command.begin(), c.command.end());
+        const CliResult r = runCli(runtime, args);
+        EXPECT_EQ(r.exitCode, 1);
+        EXPECT_EQ(r.err, c.err);
+        EXPECT_EQ(r.out, "");
+        EXPECT_EQ(sim.command("mode"), "ok mode 05");
+    }
 }
 
 }  // namespace

@@ -185,6 +185,15 @@ TEST(ProgramTest, APortLinkThatNoSimulatorMadeIsLeftAlone) {
     EXPECT_EQ(slurp(runtime.portLink(9)), "a file\n");
 }
 
+TEST(ProgramTest, VersionIsPrinted) {
+    RuntimeFolder runtime;
+    SimProcess sim(runtime, {"--version"});
+    const std::string line = sim.readLine();
+    EXPECT_TRUE(std::regex_match(line, std::regex("lmu-sim [0-9]+\\.[0-9]+\\.[0-9]+"))) << line;
+    EXPECT_EQ(sim.wait(), 0) << sim.errText();
+    EXPECT_EQ(sim.errText(), "");
+}
+
 TEST(ProgramTest, BadOptionsAreUsageErrors) {
     struct Case {
         std::vector<std::string> args;
@@ -292,12 +301,15 @@ TEST(ProgramTest, AKilledSimulatorLeavesALoadableStateFile) {
 TEST(ProgramTest, FaultsAndTraceFromTheCommandLine) {
     RuntimeFolder runtime;
     SimProcess sim(runtime, {"--port", "11", "--faults", "withhold/840917#1", "--trace"});
-    readyDevice(sim, 11);
+    const std::string device = readyDevice(sim, 11);
     const std::vector<std::string> read = {"--port", "11", "--timeout", "1",  "send", "84",
                                            "09",     "17", "01",        "00", "30",   "05"};
     const CliResult lost = runCli(runtime, read);
     EXPECT_EQ(lost.exitCode, 1);
-    EXPECT_EQ(lost.err, "orvento-cli: Communication error: No response from phone\n");
+    EXPECT_EQ(lost.err,
+              "orvento-cli: the unit did not answer within 1 s: check the cable, that the "
+              "unit is powered, and that COM11 (" +
+                  device + ") is the unit's port\n");
     const CliResult answered = runCli(runtime, read);
     EXPECT_EQ(answered.out, kTypeAnswer) << answered.err;
     EXPECT_EQ(sim.command("quit"), "ok bye");

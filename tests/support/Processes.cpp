@@ -171,9 +171,10 @@ std::string SimProcess::errText() const {
     return slurp(m_errPath);
 }
 
-CliResult runCli(const RuntimeFolder& runtime, const std::vector<std::string>& args) {
-    const auto outPath = runtime.path() / "cli-out";
-    const auto errPath = runtime.path() / "cli-err";
+namespace {
+
+pid_t spawnCli(const RuntimeFolder& runtime, const std::vector<std::string>& args,
+               const std::filesystem::path& outPath, const std::filesystem::path& errPath) {
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
@@ -183,6 +184,15 @@ CliResult runCli(const RuntimeFolder& runtime, const std::vector<std::string>& a
                                      0600);
     const pid_t pid = spawn(ORVENTO_CLI_PATH, args, runtime, actions);
     posix_spawn_file_actions_destroy(&actions);
+    return pid;
+}
+
+}  // namespace
+
+CliResult runCli(const RuntimeFolder& runtime, const std::vector<std::string>& args) {
+    const auto outPath = runtime.path() / "cli-out";
+    const auto errPath = runtime.path() / "cli-err";
+    const pid_t pid = spawnCli(runtime, args, outPath, errPath);
     CliResult result;
     if (pid > 0) {
         int status = 0;
@@ -192,6 +202,50 @@ CliResult runCli(const RuntimeFolder& runtime, const std::vector<std::string>& a
     result.out = slurp(outPath);
     result.err = slurp(errPath);
     return result;
+}
+
+CliProcess::CliProcess(const RuntimeFolder& runtime, const std::vector<std::string>& args)
+    : m_outPath(runtime.path() /
+                ("cli-bg-out-" + std::to_string(reinterpret_cast<std::uintptr_t>(this)))),
+      m_errPath(runtime.path() /
+                ("cli-bg-err-" + std::to_string(reinterpret_cast<std::uintptr_t>(this)))) {
+    m_pid = spawnCli(runtime, args, m_outPath, m_errPath);
+}
+
+CliProcess::~CliProcess() {
+    if (running()) {
+        signal(SIGKILL);
+        wait(std::chrono::seconds(20));
+    }
+}
+
+void CliProcess::signal(int sig) {
+    if (m_pid > 0 && m_status < 0) ::kill(m_pid, sig);
+}
+
+bool CliProcess::running() {
+    if (m_pid <= 0 || m_status >= 0) return false;
+    int status = 0;
+    const pid_t r = ::waitpid(m_pid, &status, WNOHANG);
+    if (r == m_pid) m_status = exitCodeOf(status);
+    return r == 0;
+}
+
+bool CliProcess::waitForErr(const std::string& text, std::chrono::milliseconds timeout) {
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    for (;;) {
+        const bool alive = running();
+        if (slurp(m_errPath).find(text) != std::string::npos) return true;
+        if (!alive || std::chrono::steady_clock::now() >= deadline) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+}
+
+CliResult CliProcess::wait(std::chrono::milliseconds timeout) {
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    while (running() && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    return {running() ? -1 : m_status, slurp(m_outPath), slurp(m_errPath)};
 }
 
 }  // namespace orvento::sim::test

@@ -71,4 +71,30 @@ struct CliResult {
 // Runs orvento-cli to its end, stdin from /dev/null.
 CliResult runCli(const RuntimeFolder& runtime, const std::vector<std::string>& args);
 
+// orvento-cli running in the background, for tests that signal it: stdin from /dev/null, stdout
+// and stderr kept in files of the runtime folder. Killed at destruction when still running.
+class CliProcess {
+public:
+    CliProcess(const RuntimeFolder& runtime, const std::vector<std::string>& args);
+    ~CliProcess();
+    CliProcess(const CliProcess&) = delete;
+    CliProcess& operator=(const CliProcess&) = delete;
+
+    void signal(int sig);
+    // Waits until stderr holds text; false when it did not come in time or the process ended
+    // without it.
+    bool waitForErr(const std::string& text,
+                    std::chrono::milliseconds timeout = std::chrono::seconds(20));
+    // Waits for the process to end; exitCode -1 when it did not end in time.
+    CliResult wait(std::chrono::milliseconds timeout = std::chrono::seconds(60));
+
+private:
+    bool running();
+
+    pid_t m_pid = -1;
+    int m_status = -1;
+    std::filesystem::path m_outPath;
+    std::filesystem::path m_errPath;
+};
+
 }  // namespace orvento::sim::test

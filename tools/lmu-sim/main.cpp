@@ -22,6 +22,7 @@ int main(int argc, char** argv) {
         "Commands on stdin (one answer line each): restart | mode [HEX] | get OBJ ITEM |\n"
         "set OBJ ITEM HEX... | dump | help | quit\n",
         "lmu-sim"};
+    app.set_version_flag("--version", std::string("lmu-sim ") + ORVENTO_VERSION);
 
     sim::ProgramOptions options;
     std::string mode = "05";
