@@ -2,6 +2,7 @@
 
 #include <array>
 
+#include "app/ConnectionFailure.h"
 #include "core/WindowMessages.h"
 #include "link/HaldeErrors.h"
 #include "link/LinkEvents.h"
@@ -406,7 +407,12 @@ void CMainFrame::onLinkEvent(int code) {
             m_linkPhase = code;
             break;
         case LinkEvent::ConnectionFailed:
-            if (!m_connectionCancelled) showError(core::strings::kConnectionFailed);
+            // The cause the driver gave goes below the failure text; a cancel has said its piece.
+            if (!m_connectionCancelled)
+                m_services.prompt.inform(
+                    connectionFailureText(m_services.strings.text(core::strings::kConnectionFailed),
+                                          m_handler->lastDriverError()),
+                    core::PromptIcon::Error);
             m_connectionCancelled = false;
             setTitle({});
             m_connectionText.clear();

@@ -127,6 +127,57 @@ TEST_F(MainFrameTest, FailedConnectionShowsOneMessageAndResetsTheTitle) {
     EXPECT_TRUE(frame->isEnabled(cmd::kLocalConnection));
 }
 
+// The driver's cause goes on its own line below the failure text: the system's explanation of a
+// port that did not open rather than the link's generic "may be already in use".
+TEST(MainFrameFailure, TheDriversCauseFollowsTheFailureText) {
+    struct Case {
+        const char* name;
+        std::string driverError;
+        std::string shown;  // below the failure text; empty: nothing added
+    };
+    const std::string openFailed =
+        "Initialization error: Can not open port COM4 - may be already in use\n";
+    const Case cases[] = {
+        {"no cause", "", ""},
+        {"missing device", openFailed + "/dev/ttyS3 does not exist: check the cable",
+         "/dev/ttyS3 does not exist: check the cable"},
+        {"no permission", openFailed + "permission denied on /dev/ttyUSB0: add your user",
+         "permission denied on /dev/ttyUSB0: add your user"},
+        {"busy port", openFailed + "/dev/ttyUSB0 is in use by another program",
+         "/dev/ttyUSB0 is in use by another program"},
+        {"open failure without explanation", openFailed,
+         "Initialization error: Can not open port COM4 - may be already in use"},
+        {"no answer", "Communication error: No response from phone",
+         "Communication error: No response from phone"},
+        {"service unreachable", "Can not reach the Halde service\nconnection refused\n",
+         "Can not reach the Halde service\nconnection refused"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        FrameRig rig;
+        rig.driverErrorText = c.driverError;
+        rig.frame->onCommand(cmd::kLocalConnection);
+        rig.run();
+        rig.driverEvent(DriverEvent::Failed);
+        const std::string expected =
+            c.shown.empty() ? kConnectionFailed : kConnectionFailed + "\n\n" + c.shown;
+        EXPECT_EQ(rig.prompt.asked, Calls{expected});
+        EXPECT_EQ(rig.frame->linkPhase(), 3);
+    }
+}
+
+// A cancel shows the plain failure text: what the driver says afterwards is no news to the user.
+TEST_F(MainFrameTest, CancelShowsNoCause) {
+    driverErrorText =
+        "Initialization error: Can not open port COM1 - may be already in use\n"
+        "/dev/ttyS0 does not exist";
+    frame->onCommand(cmd::kLocalConnection);
+    run();
+    linkEvent(ev(LinkEvent::Cancelled));
+    driverEvent(DriverEvent::Failed);
+    EXPECT_EQ(prompt.asked, Calls{kConnectionFailed});
+}
+
 TEST_F(MainFrameTest, CancelShowsTheFailureOnceNotTwice) {
     frame->onCommand(cmd::kLocalConnection);
     run();
