@@ -15,6 +15,7 @@
 
 #include "OrventoResources.h"
 #include "app/ConnectProgressDlg.h"
+#include "app/HelpFile.h"
 #include "gui/CAboutDlg.h"
 #include "gui/CChildFrame.h"
 #include "gui/CCommParamDlg.h"
@@ -122,6 +123,16 @@ void MainWindow::createActions() {
     }
     for (const int id : {app::cmd::kAdvanced, app::cmd::kToolbar, app::cmd::kStatusBar})
         m_actions[id]->setCheckable(true);
+    // Keys shown beside their menu items; the window holds the actions too, so that the keys work
+    // while the menus are closed.
+    for (const auto& [id, keys] :
+         {std::pair{app::cmd::kExit, QKeySequence(Qt::CTRL | Qt::Key_Q)},
+          std::pair{app::cmd::kLocalConnection, QKeySequence(Qt::CTRL | Qt::Key_L)},
+          std::pair{app::cmd::kRemoteConnection, QKeySequence(Qt::CTRL | Qt::Key_R)},
+          std::pair{app::cmd::kDisconnect, QKeySequence(Qt::CTRL | Qt::Key_D)}}) {
+        m_actions.at(id)->setShortcut(keys);
+        addAction(m_actions.at(id));
+    }
     addShortcut(QKeySequence(Qt::Key_T), app::cmd::kConstellationLog);
     addShortcut(QKeySequence::New, app::cmd::kNew);
     addShortcut(QKeySequence::HelpContents, app::cmd::kHelpTopics);
@@ -185,7 +196,10 @@ void MainWindow::routeWindowCommands() {
     m_frame->route(kCascade, [this] { m_mdi->cascadeSubWindows(); });
     m_frame->route(kTile, [this] { m_mdi->tileSubWindows(); });
     m_frame->route(kHelpTopics, [this] {
-        QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromStdString(m_context.helpFile)));
+        if (!QDesktopServices::openUrl(
+                QUrl::fromLocalFile(QString::fromStdString(m_context.helpFile.string()))))
+            m_context.prompt.inform(app::manualNotOpenedMessage(m_context.helpFile),
+                                    core::PromptIcon::Information);
     });
     m_frame->route(kAbout, [this] {
         CAboutDlg about(m_context.strings, this);

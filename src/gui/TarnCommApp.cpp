@@ -86,6 +86,7 @@ int CTarnCommApp::run(int argc, char** argv) {
         app::loadStringOverrides(app::stringOverridesPath(programFolder()), strings, why);
     if (overrides == app::OverrideResult::Malformed || overrides == app::OverrideResult::Unreadable)
         std::cerr << "orvento: " << why << " (the built-in texts are used)\n";
+    app::applyProgramVersion(strings, ORVENTO_VERSION);
 
     // Settings, loaded before the frame is made so that the stored menu mode governs it.
     const auto userStore = platform::QSettingsStore::userSettings();

@@ -1,11 +1,13 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QDesktopServices>
 #include <QMdiArea>
 #include <QMenuBar>
 #include <QTest>
 #include <QToolBar>
 #include <cstdlib>
+#include <filesystem>
 
 #include "Processes.h"
 #include "app/Commands.h"
@@ -28,7 +30,7 @@ namespace cmd = app::cmd;
 // The main window over an in-memory settings store, with the local driver on the real link and
 // every question answered with Yes.
 struct WindowRig {
-    WindowRig() {
+    explicit WindowRig(std::filesystem::path helpFile = {}) {
         prompt.setAnswerHook([this](std::string_view text, core::PromptButtons buttons,
                                     core::PromptIcon) -> std::optional<core::PromptAnswer> {
             asked.emplace_back(text);
@@ -45,7 +47,7 @@ struct WindowRig {
                                 link::localDriverFactory(fbus),
                                 {},
                                 [] { return settings::AccessLevel::FullControl; },
-                                {}});
+                                std::move(helpFile)});
         window->frame().create({});
     }
     ~WindowRig() { window.reset(); }
@@ -147,6 +149,50 @@ TEST(MainWindow, TheTwelfthButtonShowsInstallationStatus) {
     EXPECT_FALSE(w.action(cmd::kGpsParams)->isEnabled());  // its dialog is not there yet
 }
 
+TEST(MainWindow, KeysOfExitConnectAndDisconnect) {
+    WindowRig rig;
+    MainWindow& w = *rig.window;
+    EXPECT_EQ(w.action(cmd::kExit)->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_Q));
+    EXPECT_EQ(w.action(cmd::kLocalConnection)->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_L));
+    EXPECT_EQ(w.action(cmd::kRemoteConnection)->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_R));
+    EXPECT_EQ(w.action(cmd::kDisconnect)->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_D));
+
+    // Ctrl+Q with every menu closed ends the program as File > Exit does.
+    w.show();
+    w.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+    QTest::keyClick(&w, Qt::Key_Q, Qt::ControlModifier);
+    EXPECT_TRUE(rig.waitFor([&] { return !w.isVisible(); }));
+}
+
+// Receives the URLs the program asks the desktop to open.
+class UrlCatcher final : public QObject {
+    Q_OBJECT
+public:
+    QList<QUrl> urls;
+public slots:
+    void open(const QUrl& url) { urls << url; }
+};
+
+// Help Topics hands the manual to the desktop; where nothing can show it (the offscreen platform
+// opens no URL), the user learns where the file is.
+TEST(MainWindow, HelpTopicsOpensTheManualOrSaysWhereItIs) {
+    const std::filesystem::path manual = "/opt/orvento/orvento-help.html";
+    WindowRig rig(manual);
+    rig.trigger(cmd::kHelpTopics);
+    ASSERT_EQ(rig.asked.size(), 1u);
+    EXPECT_NE(rig.asked[0].find("Open this file in a web browser:\n" + manual.string()),
+              std::string::npos)
+        << rig.asked[0];
+
+    UrlCatcher catcher;
+    QDesktopServices::setUrlHandler(QStringLiteral("file"), &catcher, "open");
+    rig.trigger(cmd::kHelpTopics);
+    QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
+    EXPECT_EQ(catcher.urls, QList<QUrl>{QUrl::fromLocalFile(QString::fromStdString(manual))});
+    EXPECT_EQ(rig.asked.size(), 1u);  // no second message
+}
+
 TEST(MainWindow, ClosingWhenIdleSavesThePlacement) {
     WindowRig rig;
     rig.window->show();
@@ -217,3 +263,5 @@ TEST(MainWindow, ExitWhileConnectedDisconnectsFirst) {
 
 }  // namespace
 }  // namespace orvento::gui
+
+#include "MainWindowTest.moc"
