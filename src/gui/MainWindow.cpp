@@ -230,6 +230,22 @@ void MainWindow::updateCommands() {
     m_statusBar->reapplyColoredPanes();
 }
 
+void MainWindow::exitRequested() {
+    // A modal window runs its own event loop, which the close must not be stuck behind. Each is
+    // closed as its Cancel or Escape would (a question then gets its negative answer); one that
+    // refuses to close is given up on after a few tries and the window closes all the same.
+    constexpr int kMaxModalsClosed = 8;
+    QWidget* modal = QApplication::activeModalWidget();
+    if (modal != nullptr && modal != this && m_modalsClosed < kMaxModalsClosed) {
+        ++m_modalsClosed;
+        modal->close();
+        QTimer::singleShot(0, this, &MainWindow::exitRequested);
+        return;
+    }
+    m_modalsClosed = 0;
+    close();
+}
+
 // ---- FrameView ----
 
 void MainWindow::setTitle(const std::string& title) {

@@ -60,6 +60,10 @@ public:
     // The command-update pass: rules applied to every action, hidden windows hidden.
     void updateCommands();
 
+    // Ends the program as File > Exit does (disconnecting first), for a request from outside such
+    // as a termination signal. A modal dialog or message box in the way is closed first.
+    void exitRequested();
+
     // FrameView
     void setTitle(const std::string& title) override;
     void setPaneText(int pane, const std::string& text) override;
@@ -93,6 +97,7 @@ private:
     std::array<MonitorSubWindow*, app::kMonitorCount> m_monitors{};
     std::unique_ptr<app::CMainFrame> m_frame;
     bool m_closing = false;  // the frame agreed to close
+    int m_modalsClosed = 0;  // modal windows closed for the exit request under way
 };
 
 }  // namespace orvento::gui

@@ -23,6 +23,7 @@
 #include "platform/NssUserDirectory.h"
 #include "platform/QSettingsStore.h"
 #include "platform/QtMessageLoop.h"
+#include "platform/TerminationSignals.h"
 #include "remote/HaldeFactories.h"
 #include "settings/AccessLevel.h"
 #include "settings/LinkSettings.h"
@@ -121,6 +122,14 @@ int CTarnCommApp::run(int argc, char** argv) {
         remote::makeHaldeBrowserFactory(endpoint, lmuChooser([&mainWindow] { return mainWindow; })),
         [&] { return settings::accessLevel(*machineStore, users); }, helpFile});
     mainWindow = window.get();
+    // SIGTERM and SIGINT end the program as File > Exit does: the unit is taken out of
+    // commissioning mode and disconnected first.
+    const platform::TerminationSignals termination([&mainWindow](int) {
+        if (mainWindow != nullptr) mainWindow->exitRequested();
+    });
+    if (!termination.installed())
+        std::cerr << "orvento: " << termination.error()
+                  << " (a termination signal ends the program at once)\n";
     window->frame().create(
         {commandLine.autoMode, commandLine.workOrderPath, commandLine.siteNumber});
 
@@ -146,7 +155,8 @@ int CTarnCommApp::run(int argc, char** argv) {
         managerSettings.useCommandLineRemoteName(commandLine.remoteName))
         window->frame().connectRemote();
 
-    const int code = QApplication::exec();
+    // A termination signal during the start-up steps may have closed the window already.
+    const int code = window->isVisible() ? QApplication::exec() : 0;
     mainWindow = nullptr;
     window.reset();
     return code;

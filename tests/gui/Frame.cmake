@@ -1,2 +1,2 @@
-orvento_qt_test(orvento_main_window_tests MainWindowTest.cpp)
+orvento_qt_test(orvento_main_window_tests MainWindowTest.cpp TerminationSignalsTest.cpp)
 target_link_libraries(orvento_main_window_tests PRIVATE orvento_gui orvento_test_processes)

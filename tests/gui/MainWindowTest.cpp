@@ -2,10 +2,13 @@
 
 #include <QAction>
 #include <QDesktopServices>
+#include <QDialog>
 #include <QMdiArea>
 #include <QMenuBar>
 #include <QTest>
+#include <QTimer>
 #include <QToolBar>
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 
@@ -18,6 +21,7 @@
 #include "link/FbusDriver.h"
 #include "link/FbusLink.h"
 #include "platform/QtMessageLoop.h"
+#include "platform/TerminationSignals.h"
 #include "settings/ManagerSettings.h"
 #include "settings/MemorySettingsStore.h"
 
@@ -255,6 +259,32 @@ TEST(MainWindow, ExitWhileConnectedDisconnectsFirst) {
     ASSERT_TRUE(rig.waitFor([&] { return w.frame().linkPhase() == 5; }));
     const std::string commissioningMode = unit.process.command("mode");
     rig.trigger(cmd::kExit);
+    EXPECT_TRUE(rig.waitFor([&] { return !w.isVisible(); }));
+    EXPECT_EQ(w.frame().handler().GetLinkLevel(), 0);
+    EXPECT_NE(unit.process.command("mode"), commissioningMode)
+        << "the unit stayed in commissioning mode";
+}
+
+// SIGTERM while in commissioning mode, with a modal dialog open: the dialog is closed, the unit is
+// taken out of commissioning mode and disconnected, and the window closes, as File > Exit does.
+TEST(MainWindow, TerminationSignalExitsAsFileExitDoes) {
+    SimulatedUnit unit;
+    ASSERT_TRUE(unit.ready()) << unit.process.errText();
+
+    WindowRig rig;
+    MainWindow& w = *rig.window;
+    const platform::TerminationSignals termination([&w](int) { w.exitRequested(); });
+    ASSERT_TRUE(termination.installed()) << termination.error();
+    w.show();
+    rig.trigger(cmd::kLocalConnection);
+    ASSERT_TRUE(rig.waitFor([&] { return !w.frame().unitSoftwareVersion().empty(); }));
+    rig.trigger(cmd::kCommissionMode);
+    ASSERT_TRUE(rig.waitFor([&] { return w.frame().linkPhase() == 5; }));
+    const std::string commissioningMode = unit.process.command("mode");
+
+    QDialog dialog(&w);
+    QTimer::singleShot(0, [] { ::raise(SIGTERM); });
+    EXPECT_EQ(dialog.exec(), QDialog::Rejected);
     EXPECT_TRUE(rig.waitFor([&] { return !w.isVisible(); }));
     EXPECT_EQ(w.frame().handler().GetLinkLevel(), 0);
     EXPECT_NE(unit.process.command("mode"), commissioningMode)
