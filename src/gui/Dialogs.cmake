@@ -8,6 +8,7 @@ add_library(orvento_gui_dialogs STATIC
     CSplashWnd.cpp
     LmuSelectionDlg.cpp
     VersionPicture.cpp
+    WindowPlacement.cpp
 )
 target_include_directories(orvento_gui_dialogs PUBLIC ${PROJECT_SOURCE_DIR}/src)
 target_link_libraries(orvento_gui_dialogs PUBLIC

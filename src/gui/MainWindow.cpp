@@ -90,7 +90,7 @@ MainWindow::MainWindow(Context context, QWidget* parent)
         monitor->setHandler(&m_frame->handler());
     routeWindowCommands();
     menuChanged();
-    resize(900, 640);
+    resize(kPreferredSize);
 
     m_updateTimer = new QTimer(this);
     connect(m_updateTimer, &QTimer::timeout, this, &MainWindow::updateCommands);
@@ -175,9 +175,11 @@ void MainWindow::createToolBar() {
 }
 
 void MainWindow::createMonitors() {
+    int index = 0;
     for (const MonitorRow& row : kMonitorRows) {
-        auto* window = new MonitorSubWindow(m_context.loop, qs(m_context.strings.text(row.caption)),
-                                            std::string(row.placement), m_context.userStore);
+        auto* window =
+            new MonitorSubWindow(m_context.loop, qs(m_context.strings.text(row.caption)),
+                                 std::string(row.placement), m_context.userStore, index++);
         m_mdi->addSubWindow(window);
         window->hide();
         m_monitors.at(static_cast<std::size_t>(row.kind)) = window;

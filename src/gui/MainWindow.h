@@ -41,6 +41,9 @@ public:
         std::filesystem::path helpFile;
     };
 
+    // The size the window opens at on the first run, where the screen has room for it.
+    static constexpr QSize kPreferredSize{900, 640};
+
     // The update pass runs this often, as an idle pass would.
     static constexpr int kUpdateInterval = 200;  // ms
 

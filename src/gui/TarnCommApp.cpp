@@ -140,7 +140,7 @@ int CTarnCommApp::run(int argc, char** argv) {
         return 1;
     }
 
-    restorePlacement(*userStore, settings::kMainFrameWindow, *window);
+    placeTopLevel(*userStore, settings::kMainFrameWindow, *window, MainWindow::kPreferredSize);
     window->show();
     CSplashWnd::raiseSplash();
 

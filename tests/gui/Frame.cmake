@@ -1,2 +1,3 @@
-orvento_qt_test(orvento_main_window_tests MainWindowTest.cpp TerminationSignalsTest.cpp)
+orvento_qt_test(orvento_main_window_tests MainWindowTest.cpp TerminationSignalsTest.cpp
+    WindowPlacementTest.cpp)
 target_link_libraries(orvento_main_window_tests PRIVATE orvento_gui orvento_test_processes)
