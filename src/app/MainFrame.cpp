@@ -198,6 +198,12 @@ void CMainFrame::connectLocal() {
 }
 
 void CMainFrame::connectRemote() {
+    if (std::string problem; m_services.prepareRemote && !m_services.prepareRemote(problem)) {
+        showError(("The Halde service cannot be used: " + problem +
+                   ".\n\nCheck the Remote Service settings in File > Communication Parameters.")
+                      .c_str());
+        return;
+    }
     link::HResult hr = 0;
     std::unique_ptr<link::IHaldeBrowser> browser;
     if (m_services.browsers) {

@@ -25,6 +25,7 @@
 #include "gui/MMStatusBar.h"
 #include "gui/MonitorSubWindow.h"
 #include "gui/QtPrompt.h"
+#include "gui/SerialDevices.h"
 #include "gui/WindowPlacement.h"
 #include "settings/SettingsKeys.h"
 
@@ -84,7 +85,8 @@ MainWindow::MainWindow(Context context, QWidget* parent)
         [this, views = connectingDialogs([this] { return this; })](link::CCommHandler& handler) {
             return app::connectProgressFactory(m_frame->handle(), views)(handler);
         },
-        m_context.browsers, m_context.accessLevel, gaugeFactory(*m_statusBar)};
+        m_context.browsers, m_context.accessLevel, gaugeFactory(*m_statusBar),
+        m_context.prepareRemote};
     m_frame = std::make_unique<app::CMainFrame>(m_context.loop, std::move(services), *this);
     for (MonitorSubWindow* monitor : m_monitors)
         monitor->setHandler(&m_frame->handler());
@@ -189,9 +191,9 @@ void MainWindow::createMonitors() {
 void MainWindow::routeWindowCommands() {
     using namespace app::cmd;
     m_frame->route(kCommParams, [this] {
-        CCommParamDlg dialog(m_context.settings, m_context.devices, m_context.strings,
-                             m_context.prompt, this);
-        dialog.exec();
+        CCommParamDlg dialog(m_context.settings, m_context.links, m_context.strings,
+                             m_context.prompt, SerialSystem{systemSerialPorts()}, this);
+        if (dialog.exec() == QDialog::Accepted && m_context.linksChanged) m_context.linksChanged();
     });
     m_frame->route(kToolbar, [this] { m_toolBar->setVisible(!m_toolBar->isVisible()); });
     m_frame->route(kStatusBar, [this] { m_statusBar->setVisible(!m_statusBar->isVisible()); });

@@ -10,6 +10,7 @@
 #include "app/FrameView.h"
 #include "app/MainFrame.h"
 #include "link/PortNames.h"
+#include "settings/LinkSettings.h"
 
 class QMdiArea;
 class QToolBar;
@@ -34,11 +35,13 @@ public:
         const core::StringTable& strings;
         settings::CManagerSettings& settings;
         settings::SettingsStore& userStore;
-        link::ConfiguredDevice devices;  // for the port list of Communication Parameters
+        settings::LinkSettings& links;  // edited in Communication Parameters
         link::DriverFactory drivers;
         link::HaldeBrowserFactory browsers;  // may be empty
         std::function<settings::AccessLevel()> accessLevel;
         std::filesystem::path helpFile;
+        std::function<bool(std::string& problem)> prepareRemote;  // may be empty
+        std::function<void()> linksChanged;  // after Communication Parameters was confirmed
     };
 
     // The size the window opens at on the first run, where the screen has room for it.

@@ -167,7 +167,12 @@ struct FrameRig {
                 return b;
             },
             [this] { return access; },
-            {}};
+            {},
+            [this](std::string& problem) {
+                ++remotePreparations;
+                problem = remoteProblem;
+                return remoteProblem.empty();
+            }};
         frame = std::make_unique<CMainFrame>(loop, services, view);
         frame->create({});
         loop.runUntilIdle();
@@ -241,6 +246,8 @@ struct FrameRig {
     settings::AccessLevel access = settings::AccessLevel::FullControl;
     std::string target;
     std::string driverErrorText;  // what the driver says went wrong, from its start
+    std::string remoteProblem;    // why the Halde service cannot be used; empty: it can
+    int remotePreparations = 0;
     std::string resolvedName;
     bool lastLocal = true;
     int commissioningRequests = 0;

@@ -408,6 +408,29 @@ TEST_F(MainFrameTest, RemoteBrowserProblems) {
     EXPECT_EQ(frame->linkPhase(), 0);  // no attempt started
 }
 
+// The service's settings are made ready before each remote connection; when they cannot be used
+// (a token file that is missing, say) the user reads why, and nothing is browsed or opened.
+TEST_F(MainFrameTest, RemoteServiceThatCannotBeUsedStopsBeforeTheBrowser) {
+    remoteProblem = "the token file /etc/orvento/halde.token does not exist";
+    frame->onCommand(cmd::kRemoteConnection);
+    run();
+    EXPECT_EQ(remotePreparations, 1);
+    EXPECT_EQ(prompt.asked,
+              Calls{"The Halde service cannot be used: the token file /etc/orvento/halde.token "
+                    "does not exist.\n\nCheck the Remote Service settings in File > "
+                    "Communication Parameters."});
+    EXPECT_EQ(target, "");
+    EXPECT_EQ(frame->linkPhase(), 0);
+    EXPECT_EQ(view.title, kTitle);
+
+    // Put right, the next attempt goes through.
+    remoteProblem.clear();
+    frame->onCommand(cmd::kRemoteConnection);
+    run();
+    EXPECT_EQ(remotePreparations, 2);
+    EXPECT_EQ(target, "sim:7");
+}
+
 TEST_F(MainFrameTest, AStoredRemoteNameIsResolvedOnce) {
     settings.setRemoteName("unit12");
     frame->onCommand(cmd::kRemoteConnection);

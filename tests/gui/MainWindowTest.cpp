@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QApplication>
 #include <QDesktopServices>
 #include <QDialog>
 #include <QMdiArea>
@@ -47,11 +48,13 @@ struct WindowRig {
                                 strings,
                                 settings,
                                 store,
-                                {},
+                                links,
                                 link::localDriverFactory(fbus),
                                 {},
                                 [] { return settings::AccessLevel::FullControl; },
-                                std::move(helpFile)});
+                                std::move(helpFile),
+                                {},
+                                [this] { ++linksChanges; }});
         window->frame().create({});
     }
     ~WindowRig() { window.reset(); }
@@ -69,6 +72,8 @@ struct WindowRig {
     core::StringTable strings;
     settings::MemorySettingsStore store;
     settings::CManagerSettings settings{store};
+    settings::LinkSettings links{store};
+    int linksChanges = 0;
     std::vector<std::string> asked;
     QtPrompt prompt{[] { return nullptr; }};
     link::FbusLink fbus;
@@ -195,6 +200,22 @@ TEST(MainWindow, HelpTopicsOpensTheManualOrSaysWhereItIs) {
     QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
     EXPECT_EQ(catcher.urls, QList<QUrl>{QUrl::fromLocalFile(QString::fromStdString(manual))});
     EXPECT_EQ(rig.asked.size(), 1u);  // no second message
+}
+
+// Confirmed Communication Parameters reach the link at once (the devices chosen for port numbers);
+// a cancelled dialog changes nothing.
+TEST(MainWindow, ConfirmedCommunicationParametersReachTheLink) {
+    WindowRig rig;
+    for (const bool confirm : {false, true}) {
+        QTimer::singleShot(0, [confirm] {
+            auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+            ASSERT_NE(dialog, nullptr);
+            EXPECT_EQ(dialog->windowTitle(), "Communication Parameters");
+            confirm ? dialog->accept() : dialog->reject();
+        });
+        rig.trigger(cmd::kCommParams);
+        EXPECT_EQ(rig.linksChanges, confirm ? 1 : 0);
+    }
 }
 
 TEST(MainWindow, ClosingWhenIdleSavesThePlacement) {
