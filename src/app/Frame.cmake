@@ -1,6 +1,7 @@
 # The main frame's logic: commands and their rules, the menu model, link-event reactions.
 add_library(orvento_app STATIC
     Commands.cpp
+    ConnectionFailure.cpp
     MainFrame.cpp
     MenuModel.cpp
 )

@@ -16,4 +16,10 @@ std::optional<std::string> missingHelpMessage(const std::filesystem::path& helpF
     return "Help file not found:\r\n" + helpFile.string();
 }
 
+std::string manualNotOpenedMessage(const std::filesystem::path& helpFile) {
+    return "The manual could not be shown: no web browser or file viewer could be started.\n\n"
+           "Open this file in a web browser:\n" +
+           helpFile.string();
+}
+
 }  // namespace orvento::app

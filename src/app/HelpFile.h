@@ -17,4 +17,8 @@ std::filesystem::path helpFilePath(const std::filesystem::path& programDir);
 // file (a folder, say) or cannot be opened for reading; nothing when the manual can be shown.
 std::optional<std::string> missingHelpMessage(const std::filesystem::path& helpFile);
 
+// What the user reads when no program could be started to show the manual: where the file is, so
+// that it can be opened by hand.
+std::string manualNotOpenedMessage(const std::filesystem::path& helpFile);
+
 }  // namespace orvento::app

@@ -2,6 +2,7 @@
 
 #include <array>
 
+#include "app/ConnectionFailure.h"
 #include "core/WindowMessages.h"
 #include "link/HaldeErrors.h"
 #include "link/LinkEvents.h"
@@ -198,6 +199,12 @@ void CMainFrame::connectLocal() {
 }
 
 void CMainFrame::connectRemote() {
+    if (std::string problem; m_services.prepareRemote && !m_services.prepareRemote(problem)) {
+        showError(("The Halde service cannot be used: " + problem +
+                   ".\n\nCheck the Remote Service settings in File > Communication Parameters.")
+                      .c_str());
+        return;
+    }
     link::HResult hr = 0;
     std::unique_ptr<link::IHaldeBrowser> browser;
     if (m_services.browsers) {
@@ -404,7 +411,12 @@ void CMainFrame::onLinkEvent(int code) {
             // Also the end of a link that was lost while in use.
             stopMonitorsAfterCommissioning();
             m_lmuType->Unregister();
-            if (!m_connectionCancelled) showError(core::strings::kConnectionFailed);
+            // The cause the driver gave goes below the failure text; a cancel has said its piece.
+            if (!m_connectionCancelled)
+                m_services.prompt.inform(
+                    connectionFailureText(m_services.strings.text(core::strings::kConnectionFailed),
+                                          m_handler->lastDriverError()),
+                    core::PromptIcon::Error);
             m_connectionCancelled = false;
             setTitle({});
             m_connectionText.clear();

@@ -37,6 +37,9 @@ public:
         link::HaldeBrowserFactory browsers;                  // may be empty: no network browser
         std::function<settings::AccessLevel()> accessLevel;  // of the user, for remote links
         records::GaugeFactory gauges;                        // may be empty
+        // Made ready before each remote connection (the token read from its file, say); false with
+        // the reason when the service cannot be used. May be empty.
+        std::function<bool(std::string& problem)> prepareRemote;
     };
 
     // Automatic operation from the command line.

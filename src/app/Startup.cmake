@@ -7,5 +7,5 @@ add_library(orvento_app_startup STATIC
     StringOverrides.cpp
 )
 target_include_directories(orvento_app_startup PUBLIC ${PROJECT_SOURCE_DIR}/src)
-target_link_libraries(orvento_app_startup PUBLIC orvento_core orvento_link)
+target_link_libraries(orvento_app_startup PUBLIC orvento_core orvento_link orvento_settings)
 orvento_warnings(orvento_app_startup)

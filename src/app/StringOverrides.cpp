@@ -210,4 +210,8 @@ OverrideResult loadStringOverrides(const std::filesystem::path& file, core::Stri
     return OverrideResult::Loaded;
 }
 
+void applyProgramVersion(core::StringTable& table, std::string_view version) {
+    table.replace(core::strings::kVersion, "Version " + std::string(version));
+}
+
 }  // namespace orvento::app

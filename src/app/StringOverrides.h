@@ -14,7 +14,7 @@
 //
 //   # a comment: the first character of the line that is not a blank is '#'
 //   61284=Packet size must be between 128 and 256 bytes.
-//   32796=Version 4.5\nField build
+//   61264=No connection.\nCheck the cable.
 //
 // NUMBER is a decimal text number from 0 to 4294967295, blanks around it allowed. TEXT is
 // everything after the first '=' up to the end of the line, blanks included, with the escapes
@@ -48,5 +48,10 @@ bool parseStringOverrides(std::string_view content, std::vector<StringOverride>&
 // Unreadable and is cleared otherwise; count (when given) gets the number of texts replaced.
 OverrideResult loadStringOverrides(const std::filesystem::path& file, core::StringTable& table,
                                    std::string& error, int* count = nullptr);
+
+// The version text that the About box and the splash picture show: "Version " and the program's
+// own version, the one --version prints. It replaces the built-in text and one the file gave, so
+// that the program names a single version everywhere.
+void applyProgramVersion(core::StringTable& table, std::string_view version);
 
 }  // namespace orvento::app

@@ -3,7 +3,6 @@ add_library(orvento_gui STATIC
     MainWindow.cpp
     MonitorSubWindow.cpp
     TarnCommApp.cpp
-    WindowPlacement.cpp
 )
 target_include_directories(orvento_gui PUBLIC ${PROJECT_SOURCE_DIR}/src)
 target_link_libraries(orvento_gui PUBLIC

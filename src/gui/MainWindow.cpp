@@ -15,6 +15,7 @@
 
 #include "OrventoResources.h"
 #include "app/ConnectProgressDlg.h"
+#include "app/HelpFile.h"
 #include "gui/CAboutDlg.h"
 #include "gui/CChildFrame.h"
 #include "gui/CCommParamDlg.h"
@@ -24,6 +25,7 @@
 #include "gui/MMStatusBar.h"
 #include "gui/MonitorSubWindow.h"
 #include "gui/QtPrompt.h"
+#include "gui/SerialDevices.h"
 #include "gui/WindowPlacement.h"
 #include "settings/SettingsKeys.h"
 
@@ -83,13 +85,14 @@ MainWindow::MainWindow(Context context, QWidget* parent)
         [this, views = connectingDialogs([this] { return this; })](link::CCommHandler& handler) {
             return app::connectProgressFactory(m_frame->handle(), views)(handler);
         },
-        m_context.browsers, m_context.accessLevel, gaugeFactory(*m_statusBar)};
+        m_context.browsers, m_context.accessLevel, gaugeFactory(*m_statusBar),
+        m_context.prepareRemote};
     m_frame = std::make_unique<app::CMainFrame>(m_context.loop, std::move(services), *this);
     for (MonitorSubWindow* monitor : m_monitors)
         monitor->setHandler(&m_frame->handler());
     routeWindowCommands();
     menuChanged();
-    resize(900, 640);
+    resize(kPreferredSize);
 
     m_updateTimer = new QTimer(this);
     connect(m_updateTimer, &QTimer::timeout, this, &MainWindow::updateCommands);
@@ -122,6 +125,16 @@ void MainWindow::createActions() {
     }
     for (const int id : {app::cmd::kAdvanced, app::cmd::kToolbar, app::cmd::kStatusBar})
         m_actions[id]->setCheckable(true);
+    // Keys shown beside their menu items; the window holds the actions too, so that the keys work
+    // while the menus are closed.
+    for (const auto& [id, keys] :
+         {std::pair{app::cmd::kExit, QKeySequence(Qt::CTRL | Qt::Key_Q)},
+          std::pair{app::cmd::kLocalConnection, QKeySequence(Qt::CTRL | Qt::Key_L)},
+          std::pair{app::cmd::kRemoteConnection, QKeySequence(Qt::CTRL | Qt::Key_R)},
+          std::pair{app::cmd::kDisconnect, QKeySequence(Qt::CTRL | Qt::Key_D)}}) {
+        m_actions.at(id)->setShortcut(keys);
+        addAction(m_actions.at(id));
+    }
     addShortcut(QKeySequence(Qt::Key_T), app::cmd::kConstellationLog);
     addShortcut(QKeySequence::New, app::cmd::kNew);
     addShortcut(QKeySequence::HelpContents, app::cmd::kHelpTopics);
@@ -164,9 +177,11 @@ void MainWindow::createToolBar() {
 }
 
 void MainWindow::createMonitors() {
+    int index = 0;
     for (const MonitorRow& row : kMonitorRows) {
-        auto* window = new MonitorSubWindow(m_context.loop, qs(m_context.strings.text(row.caption)),
-                                            std::string(row.placement), m_context.userStore);
+        auto* window =
+            new MonitorSubWindow(m_context.loop, qs(m_context.strings.text(row.caption)),
+                                 std::string(row.placement), m_context.userStore, index++);
         m_mdi->addSubWindow(window);
         window->hide();
         m_monitors.at(static_cast<std::size_t>(row.kind)) = window;
@@ -176,16 +191,19 @@ void MainWindow::createMonitors() {
 void MainWindow::routeWindowCommands() {
     using namespace app::cmd;
     m_frame->route(kCommParams, [this] {
-        CCommParamDlg dialog(m_context.settings, m_context.devices, m_context.strings,
-                             m_context.prompt, this);
-        dialog.exec();
+        CCommParamDlg dialog(m_context.settings, m_context.links, m_context.strings,
+                             m_context.prompt, SerialSystem{systemSerialPorts()}, this);
+        if (dialog.exec() == QDialog::Accepted && m_context.linksChanged) m_context.linksChanged();
     });
     m_frame->route(kToolbar, [this] { m_toolBar->setVisible(!m_toolBar->isVisible()); });
     m_frame->route(kStatusBar, [this] { m_statusBar->setVisible(!m_statusBar->isVisible()); });
     m_frame->route(kCascade, [this] { m_mdi->cascadeSubWindows(); });
     m_frame->route(kTile, [this] { m_mdi->tileSubWindows(); });
     m_frame->route(kHelpTopics, [this] {
-        QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromStdString(m_context.helpFile)));
+        if (!QDesktopServices::openUrl(
+                QUrl::fromLocalFile(QString::fromStdString(m_context.helpFile.string()))))
+            m_context.prompt.inform(app::manualNotOpenedMessage(m_context.helpFile),
+                                    core::PromptIcon::Information);
     });
     m_frame->route(kAbout, [this] {
         CAboutDlg about(m_context.strings, this);
@@ -214,6 +232,22 @@ void MainWindow::updateCommands() {
     m_installChecks->setEnabled(m_actions.at(app::cmd::kInstallStatus)->isEnabled());
     m_statusBar->updateKeyIndicators();
     m_statusBar->reapplyColoredPanes();
+}
+
+void MainWindow::exitRequested() {
+    // A modal window runs its own event loop, which the close must not be stuck behind. Each is
+    // closed as its Cancel or Escape would (a question then gets its negative answer); one that
+    // refuses to close is given up on after a few tries and the window closes all the same.
+    constexpr int kMaxModalsClosed = 8;
+    QWidget* modal = QApplication::activeModalWidget();
+    if (modal != nullptr && modal != this && m_modalsClosed < kMaxModalsClosed) {
+        ++m_modalsClosed;
+        modal->close();
+        QTimer::singleShot(0, this, &MainWindow::exitRequested);
+        return;
+    }
+    m_modalsClosed = 0;
+    close();
 }
 
 // ---- FrameView ----

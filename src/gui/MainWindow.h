@@ -10,6 +10,7 @@
 #include "app/FrameView.h"
 #include "app/MainFrame.h"
 #include "link/PortNames.h"
+#include "settings/LinkSettings.h"
 
 class QMdiArea;
 class QToolBar;
@@ -34,12 +35,17 @@ public:
         const core::StringTable& strings;
         settings::CManagerSettings& settings;
         settings::SettingsStore& userStore;
-        link::ConfiguredDevice devices;  // for the port list of Communication Parameters
+        settings::LinkSettings& links;  // edited in Communication Parameters
         link::DriverFactory drivers;
         link::HaldeBrowserFactory browsers;  // may be empty
         std::function<settings::AccessLevel()> accessLevel;
         std::filesystem::path helpFile;
+        std::function<bool(std::string& problem)> prepareRemote;  // may be empty
+        std::function<void()> linksChanged;  // after Communication Parameters was confirmed
     };
+
+    // The size the window opens at on the first run, where the screen has room for it.
+    static constexpr QSize kPreferredSize{900, 640};
 
     // The update pass runs this often, as an idle pass would.
     static constexpr int kUpdateInterval = 200;  // ms
@@ -59,6 +65,10 @@ public:
 
     // The command-update pass: rules applied to every action, hidden windows hidden.
     void updateCommands();
+
+    // Ends the program as File > Exit does (disconnecting first), for a request from outside such
+    // as a termination signal. A modal dialog or message box in the way is closed first.
+    void exitRequested();
 
     // FrameView
     void setTitle(const std::string& title) override;
@@ -93,6 +103,7 @@ private:
     std::array<MonitorSubWindow*, app::kMonitorCount> m_monitors{};
     std::unique_ptr<app::CMainFrame> m_frame;
     bool m_closing = false;  // the frame agreed to close
+    int m_modalsClosed = 0;  // modal windows closed for the exit request under way
 };
 
 }  // namespace orvento::gui

@@ -3,6 +3,7 @@
 #include <QCloseEvent>
 #include <QLabel>
 #include <QMdiArea>
+#include <QStyle>
 
 #include "gui/WindowPlacement.h"
 
@@ -18,18 +19,19 @@ public:
 
 MonitorSubWindow::MonitorSubWindow(core::MessageLoop& loop, const QString& caption,
                                    std::string placementName, settings::SettingsStore& store,
-                                   QWidget* parent)
+                                   int cascadeIndex, QWidget* parent)
     : QMdiSubWindow(parent),
       m_receiver(std::make_unique<Receiver>(loop)),
       m_placementName(std::move(placementName)),
-      m_store(store) {
+      m_store(store),
+      m_cascadeIndex(cascadeIndex) {
     setWindowTitle(caption);
     setObjectName(QString::fromStdString(m_placementName));
     m_note = new QLabel(this);
     m_note->setAlignment(Qt::AlignCenter);
     m_note->setMargin(24);
     setWidget(m_note);
-    resize(420, 260);
+    resize(kDefaultSize);
     reset();
     QMdiSubWindow::hide();
 }
@@ -64,7 +66,19 @@ void MonitorSubWindow::savePlacement() {
 
 void MonitorSubWindow::restorePlacement() {
     const bool wasVisible = isVisible();
-    gui::restorePlacement(m_store, m_placementName, *this);
+    if (hasStoredPlacement(m_store, m_placementName)) {
+        gui::restorePlacement(m_store, m_placementName, *this);
+    } else {
+        // Without a stored place the windows open cascaded, each a title bar below and right of
+        // the one before, rather than all on one spot.
+        const int step = style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, this);
+        setGeometry(QRect(QPoint(m_cascadeIndex * step, m_cascadeIndex * step), kDefaultSize));
+    }
+    // Inside the work area: as much of the window as fits, its title bar always.
+    if (const QMdiArea* area = mdiArea(); area != nullptr && !area->viewport()->size().isEmpty()) {
+        const QRect room(QPoint(0, 0), area->viewport()->size());
+        setGeometry(fittedPlacement(room, geometry(), minimumSizeHint(), QMargins()));
+    }
     if (!wasVisible) QMdiSubWindow::hide();
 }
 

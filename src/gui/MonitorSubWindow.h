@@ -19,8 +19,13 @@ namespace orvento::gui {
 class MonitorSubWindow final : public QMdiSubWindow, public app::MonitorWindow {
     Q_OBJECT
 public:
+    // The size of a window without a stored placement.
+    static constexpr QSize kDefaultSize{420, 260};
+
+    // cascadeIndex: the window's place among its siblings, for where it first opens.
     MonitorSubWindow(core::MessageLoop& loop, const QString& caption, std::string placementName,
-                     settings::SettingsStore& store, QWidget* parent = nullptr);
+                     settings::SettingsStore& store, int cascadeIndex = 0,
+                     QWidget* parent = nullptr);
     ~MonitorSubWindow() override;
 
     // The handler the window registers with; set once the main frame has made it.
@@ -49,6 +54,7 @@ private:
     std::string m_placementName;
     settings::SettingsStore& m_store;
     QLabel* m_note = nullptr;
+    int m_cascadeIndex = 0;
     bool m_started = false;
 };
 

@@ -7,6 +7,7 @@
 #include <iostream>
 
 #include "OrventoResources.h"
+#include "app/CommParams.h"
 #include "app/CommandLine.h"
 #include "app/HelpFile.h"
 #include "app/StringOverrides.h"
@@ -16,6 +17,7 @@
 #include "gui/MainWindow.h"
 #include "gui/QtBusyCursor.h"
 #include "gui/QtPrompt.h"
+#include "gui/SerialDevices.h"
 #include "gui/WindowPlacement.h"
 #include "link/FbusDriver.h"
 #include "link/FbusLink.h"
@@ -23,6 +25,7 @@
 #include "platform/NssUserDirectory.h"
 #include "platform/QSettingsStore.h"
 #include "platform/QtMessageLoop.h"
+#include "platform/TerminationSignals.h"
 #include "remote/HaldeFactories.h"
 #include "settings/AccessLevel.h"
 #include "settings/LinkSettings.h"
@@ -86,6 +89,7 @@ int CTarnCommApp::run(int argc, char** argv) {
         app::loadStringOverrides(app::stringOverridesPath(programFolder()), strings, why);
     if (overrides == app::OverrideResult::Malformed || overrides == app::OverrideResult::Unreadable)
         std::cerr << "orvento: " << why << " (the built-in texts are used)\n";
+    app::applyProgramVersion(strings, ORVENTO_VERSION);
 
     // Settings, loaded before the frame is made so that the stored menu mode governs it.
     const auto userStore = platform::QSettingsStore::userSettings();
@@ -106,20 +110,42 @@ int CTarnCommApp::run(int argc, char** argv) {
     link::FbusLink fbus;
     fbus.setConfiguredDevices(linkSettings.configuredDevice());
     fbus.setBusyIndicator(&busyCursor);
+    // The service as the settings say when a remote connection starts: the factories read it
+    // then, so that a change in Communication Parameters counts at the next connection.
     remote::HaldeEndpoint endpoint;
-    endpoint.address = linkSettings.haldeService();
-    endpoint.token = linkSettings.haldeToken();
+    const auto prepareRemote = [&linkSettings, &endpoint](std::string& problem) {
+        app::RemoteService service;
+        if (!app::remoteServiceFor(linkSettings, service, problem)) return false;
+        endpoint.address = service.address;
+        endpoint.token = service.token;
+        endpoint.rootCertificateFile = service.tlsCa;
+        return true;
+    };
+    const link::HaldeLinkFactory haldeLinks = [&endpoint](link::HResult& hr) {
+        return remote::makeHaldeLinkFactory(endpoint)(hr);
+    };
+    const link::HaldeBrowserFactory browsers =
+        [&endpoint, chooser = lmuChooser([&mainWindow] { return mainWindow; })](link::HResult& hr) {
+            return remote::makeHaldeBrowserFactory(endpoint, chooser)(hr);
+        };
 
     CSplashWnd::showSplash(strings);
     const std::filesystem::path helpFile = app::helpFilePath(programFolder());
     auto window = std::make_unique<MainWindow>(MainWindow::Context{
-        loop, prompt, strings, managerSettings, *userStore, linkSettings.configuredDevice(),
-        link::combinedDriverFactory(
-            link::localDriverFactory(fbus),
-            link::remoteDriverFactory(remote::makeHaldeLinkFactory(endpoint))),
-        remote::makeHaldeBrowserFactory(endpoint, lmuChooser([&mainWindow] { return mainWindow; })),
-        [&] { return settings::accessLevel(*machineStore, users); }, helpFile});
+        loop, prompt, strings, managerSettings, *userStore, linkSettings,
+        link::combinedDriverFactory(link::localDriverFactory(fbus),
+                                    link::remoteDriverFactory(haldeLinks)),
+        browsers, [&] { return settings::accessLevel(*machineStore, users); }, helpFile,
+        prepareRemote, [&] { fbus.setConfiguredDevices(linkSettings.configuredDevice()); }});
     mainWindow = window.get();
+    // SIGTERM and SIGINT end the program as File > Exit does: the unit is taken out of
+    // commissioning mode and disconnected first.
+    const platform::TerminationSignals termination([&mainWindow](int) {
+        if (mainWindow != nullptr) mainWindow->exitRequested();
+    });
+    if (!termination.installed())
+        std::cerr << "orvento: " << termination.error()
+                  << " (a termination signal ends the program at once)\n";
     window->frame().create(
         {commandLine.autoMode, commandLine.workOrderPath, commandLine.siteNumber});
 
@@ -130,14 +156,15 @@ int CTarnCommApp::run(int argc, char** argv) {
         return 1;
     }
 
-    restorePlacement(*userStore, settings::kMainFrameWindow, *window);
+    placeTopLevel(*userStore, settings::kMainFrameWindow, *window, MainWindow::kPreferredSize);
     window->show();
     CSplashWnd::raiseSplash();
 
     if (commandLine.autoMode) {
-        CCommParamDlg parameters(managerSettings, linkSettings.configuredDevice(), strings, prompt,
-                                 window.get());
-        parameters.exec();
+        CCommParamDlg parameters(managerSettings, linkSettings, strings, prompt,
+                                 SerialSystem{systemSerialPorts()}, window.get());
+        if (parameters.exec() == QDialog::Accepted)
+            fbus.setConfiguredDevices(linkSettings.configuredDevice());
         window->frame().connectLocal();
         window->frame().setAutoCommissionPending();
     }
@@ -145,7 +172,8 @@ int CTarnCommApp::run(int argc, char** argv) {
         managerSettings.useCommandLineRemoteName(commandLine.remoteName))
         window->frame().connectRemote();
 
-    const int code = QApplication::exec();
+    // A termination signal during the start-up steps may have closed the window already.
+    const int code = window->isVisible() ? QApplication::exec() : 0;
     mainWindow = nullptr;
     window.reset();
     return code;

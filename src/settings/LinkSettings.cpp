@@ -1,6 +1,11 @@
 #include "settings/LinkSettings.h"
 
+#include <cerrno>
 #include <charconv>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <system_error>
 #include <utility>
 
 #include "settings/SettingsKeys.h"
@@ -14,7 +19,50 @@ bool validDevice(int port, std::string_view path) {
            path.front() == '/';
 }
 
+// Empty, or an absolute path.
+bool validFilePath(std::string_view path) {
+    return path.empty() || (path.size() > 1 && path.front() == '/');
+}
+
 }  // namespace
+
+bool readTokenFile(const std::string& path, std::string& token, std::string& error) {
+    const std::string name = "the token file " + path;
+    std::error_code ec;
+    const auto status = std::filesystem::status(path, ec);
+    if (!std::filesystem::exists(status)) {
+        error = name + " does not exist";
+        return false;
+    }
+    if (!std::filesystem::is_regular_file(status)) {
+        error = name + " is not a file";
+        return false;
+    }
+    const std::uintmax_t size = std::filesystem::file_size(path, ec);
+    if (!ec && size > kMaxTokenFileSize) {
+        error = name + " is too large to hold a token";
+        return false;
+    }
+    std::ifstream in(path, std::ios::binary);
+    if (!in.is_open()) {
+        error = name + " cannot be read: " + std::strerror(errno);
+        return false;
+    }
+    std::string line;
+    std::getline(in, line);
+    if (in.bad()) {
+        error = name + " cannot be read";
+        return false;
+    }
+    constexpr std::string_view kBlanks = " \t\r\n";
+    const std::size_t first = line.find_first_not_of(kBlanks);
+    if (first == std::string::npos) {
+        error = name + " holds no token (its first line is empty)";
+        return false;
+    }
+    token = line.substr(first, line.find_last_not_of(kBlanks) - first + 1);
+    return true;
+}
 
 bool isServiceAddress(std::string_view address) {
     const std::size_t colon = address.rfind(':');
@@ -38,6 +86,26 @@ bool LinkSettings::setHaldeService(std::string address) {
     if (!isServiceAddress(address)) return false;
     m_haldeService = std::move(address);
     return true;
+}
+
+bool LinkSettings::setHaldeTokenFile(std::string path) {
+    if (!validFilePath(path)) return false;
+    m_haldeTokenFile = std::move(path);
+    return true;
+}
+
+bool LinkSettings::setHaldeTlsCa(std::string path) {
+    if (!validFilePath(path)) return false;
+    m_haldeTlsCa = std::move(path);
+    return true;
+}
+
+bool LinkSettings::haldeTokenForConnecting(std::string& token, std::string& error) const {
+    if (m_haldeTokenFile.empty()) {
+        token = m_haldeToken;
+        return true;
+    }
+    return readTokenFile(m_haldeTokenFile, token, error);
 }
 
 std::optional<std::string> LinkSettings::device(int port) const {
@@ -74,6 +142,10 @@ bool LinkSettings::load() {
         m_haldeToken = value;
         return true;
     });
+    take(m_store.readString(kSettingsKey, kHaldeTokenFileValue),
+         [this](const std::string& value) { return setHaldeTokenFile(value); });
+    take(m_store.readString(kSettingsKey, kHaldeTlsCaValue),
+         [this](const std::string& value) { return setHaldeTlsCa(value); });
     for (int port = link::kMinPort; port <= link::kMaxPort; ++port) {
         take(m_store.readString(kDevicesKey, link::portName(port)),
              [this, port](const std::string& value) { return setDevice(port, value); });
@@ -85,9 +157,12 @@ bool LinkSettings::save() {
     CRegistry settings(m_store);
     if (!settings.create(kSettingsKey)) return false;
     bool all = settings.writeString(kHaldeServiceValue, m_haldeService);
-    all = (m_haldeToken.empty() ? settings.removeValue(kHaldeTokenValue)
-                                : settings.writeString(kHaldeTokenValue, m_haldeToken)) &&
-          all;
+    const auto keep = [&settings](std::string_view name, const std::string& value) {
+        return value.empty() ? settings.removeValue(name) : settings.writeString(name, value);
+    };
+    all = keep(kHaldeTokenValue, m_haldeToken) && all;
+    all = keep(kHaldeTokenFileValue, m_haldeTokenFile) && all;
+    all = keep(kHaldeTlsCaValue, m_haldeTlsCa) && all;
 
     CRegistry devices(m_store);
     if (!devices.create(kDevicesKey)) return false;

@@ -19,6 +19,10 @@ inline constexpr std::string_view kResourceValue = "Resource";
 // The Halde service that remote links go through (HOST:PORT) and the token presented to it.
 inline constexpr std::string_view kHaldeServiceValue = "Halde Service";
 inline constexpr std::string_view kHaldeTokenValue = "Halde Token";
+// A file that holds the token (its path, not the token), and the PEM certificates that sign the
+// service's own: TLS is used when that file is set.
+inline constexpr std::string_view kHaldeTokenFileValue = "Halde Token File";
+inline constexpr std::string_view kHaldeTlsCaValue = "Halde TLS CA";
 // Devices chosen for port numbers: string values named "COM<n>".
 inline constexpr std::string_view kDevicesKey = "Software\\Orvento\\Settings\\Devices";
 

@@ -101,9 +101,13 @@ struct FramePrompt final : core::Prompt {
 // A driver the test commands by posting its events to the handler.
 class ScriptDriver final : public link::CCommDriver {
 public:
-    ScriptDriver(core::MessageLoop& loop, std::string& target, int& requests)
-        : CCommDriver(loop), m_target(target), m_requests(requests) {}
-    void InitSystem(link::CCommHandler&, const std::string& target) override { m_target = target; }
+    ScriptDriver(core::MessageLoop& loop, std::string& target, int& requests,
+                 const std::string& errorText)
+        : CCommDriver(loop), m_target(target), m_requests(requests), m_errorText(errorText) {}
+    void InitSystem(link::CCommHandler&, const std::string& target) override {
+        m_target = target;
+        if (!m_errorText.empty()) setLastErrorText(m_errorText);
+    }
     void RequestCommissioningMode() override { ++m_requests; }
     void SignalSend() override {}
     void Stop() override {}
@@ -111,6 +115,7 @@ public:
 private:
     std::string& m_target;
     int& m_requests;
+    const std::string& m_errorText;
 };
 
 // A browser with a fixed answer.
@@ -148,7 +153,8 @@ struct FrameRig {
             store,
             [this](core::MessageLoop& l, bool local) -> std::unique_ptr<link::CCommDriver> {
                 lastLocal = local;
-                return std::make_unique<ScriptDriver>(l, target, commissioningRequests);
+                return std::make_unique<ScriptDriver>(l, target, commissioningRequests,
+                                                      driverErrorText);
             },
             {},
             [this](link::HResult& hr) -> std::unique_ptr<link::IHaldeBrowser> {
@@ -161,7 +167,12 @@ struct FrameRig {
                 return b;
             },
             [this] { return access; },
-            {}};
+            {},
+            [this](std::string& problem) {
+                ++remotePreparations;
+                problem = remoteProblem;
+                return remoteProblem.empty();
+            }};
         frame = std::make_unique<CMainFrame>(loop, services, view);
         frame->create({});
         loop.runUntilIdle();
@@ -234,6 +245,9 @@ struct FrameRig {
     bool browserAvailable = true;
     settings::AccessLevel access = settings::AccessLevel::FullControl;
     std::string target;
+    std::string driverErrorText;  // what the driver says went wrong, from its start
+    std::string remoteProblem;    // why the Halde service cannot be used; empty: it can
+    int remotePreparations = 0;
     std::string resolvedName;
     bool lastLocal = true;
     int commissioningRequests = 0;

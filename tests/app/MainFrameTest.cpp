@@ -127,6 +127,57 @@ TEST_F(MainFrameTest, FailedConnectionShowsOneMessageAndResetsTheTitle) {
     EXPECT_TRUE(frame->isEnabled(cmd::kLocalConnection));
 }
 
+// The driver's cause goes on its own line below the failure text: the system's explanation of a
+// port that did not open rather than the link's generic "may be already in use".
+TEST(MainFrameFailure, TheDriversCauseFollowsTheFailureText) {
+    struct Case {
+        const char* name;
+        std::string driverError;
+        std::string shown;  // below the failure text; empty: nothing added
+    };
+    const std::string openFailed =
+        "Initialization error: Can not open port COM4 - may be already in use\n";
+    const Case cases[] = {
+        {"no cause", "", ""},
+        {"missing device", openFailed + "/dev/ttyS3 does not exist: check the cable",
+         "/dev/ttyS3 does not exist: check the cable"},
+        {"no permission", openFailed + "permission denied on /dev/ttyUSB0: add your user",
+         "permission denied on /dev/ttyUSB0: add your user"},
+        {"busy port", openFailed + "/dev/ttyUSB0 is in use by another program",
+         "/dev/ttyUSB0 is in use by another program"},
+        {"open failure without explanation", openFailed,
+         "Initialization error: Can not open port COM4 - may be already in use"},
+        {"no answer", "Communication error: No response from phone",
+         "Communication error: No response from phone"},
+        {"service unreachable", "Can not reach the Halde service\nconnection refused\n",
+         "Can not reach the Halde service\nconnection refused"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        FrameRig rig;
+        rig.driverErrorText = c.driverError;
+        rig.frame->onCommand(cmd::kLocalConnection);
+        rig.run();
+        rig.driverEvent(DriverEvent::Failed);
+        const std::string expected =
+            c.shown.empty() ? kConnectionFailed : kConnectionFailed + "\n\n" + c.shown;
+        EXPECT_EQ(rig.prompt.asked, Calls{expected});
+        EXPECT_EQ(rig.frame->linkPhase(), 3);
+    }
+}
+
+// A cancel shows the plain failure text: what the driver says afterwards is no news to the user.
+TEST_F(MainFrameTest, CancelShowsNoCause) {
+    driverErrorText =
+        "Initialization error: Can not open port COM1 - may be already in use\n"
+        "/dev/ttyS0 does not exist";
+    frame->onCommand(cmd::kLocalConnection);
+    run();
+    linkEvent(ev(LinkEvent::Cancelled));
+    driverEvent(DriverEvent::Failed);
+    EXPECT_EQ(prompt.asked, Calls{kConnectionFailed});
+}
+
 TEST_F(MainFrameTest, CancelShowsTheFailureOnceNotTwice) {
     frame->onCommand(cmd::kLocalConnection);
     run();
@@ -383,6 +434,29 @@ TEST_F(MainFrameTest, RemoteBrowserProblems) {
     EXPECT_EQ(prompt.asked, Calls{browserMessage});
     EXPECT_EQ(handler().GetLinkLevel(), 0);
     EXPECT_EQ(frame->linkPhase(), 0);  // no attempt started
+}
+
+// The service's settings are made ready before each remote connection; when they cannot be used
+// (a token file that is missing, say) the user reads why, and nothing is browsed or opened.
+TEST_F(MainFrameTest, RemoteServiceThatCannotBeUsedStopsBeforeTheBrowser) {
+    remoteProblem = "the token file /etc/orvento/halde.token does not exist";
+    frame->onCommand(cmd::kRemoteConnection);
+    run();
+    EXPECT_EQ(remotePreparations, 1);
+    EXPECT_EQ(prompt.asked,
+              Calls{"The Halde service cannot be used: the token file /etc/orvento/halde.token "
+                    "does not exist.\n\nCheck the Remote Service settings in File > "
+                    "Communication Parameters."});
+    EXPECT_EQ(target, "");
+    EXPECT_EQ(frame->linkPhase(), 0);
+    EXPECT_EQ(view.title, kTitle);
+
+    // Put right, the next attempt goes through.
+    remoteProblem.clear();
+    frame->onCommand(cmd::kRemoteConnection);
+    run();
+    EXPECT_EQ(remotePreparations, 2);
+    EXPECT_EQ(target, "sim:7");
 }
 
 TEST_F(MainFrameTest, AStoredRemoteNameIsResolvedOnce) {

@@ -83,6 +83,15 @@ TEST_F(StringOverridesTest, CommentsBlankLinesCrLfAndByteOrderMark) {
     EXPECT_EQ(m_table.text(kPacketSizeOdd), "Packet size must be even!");
 }
 
+// The program's version wins over the built-in text and over one the file gave.
+TEST_F(StringOverridesTest, TheProgramsVersionReplacesEveryVersionText) {
+    applyProgramVersion(m_table, "0.1.0");
+    EXPECT_EQ(m_table.text(kVersion), "Version 0.1.0");
+    ASSERT_EQ(load("32796=Version 5.0\n"), OverrideResult::Loaded);
+    applyProgramVersion(m_table, "0.2.0");
+    EXPECT_EQ(m_table.text(kVersion), "Version 0.2.0");
+}
+
 TEST_F(StringOverridesTest, EmptyFileIsLoadedWithNothing) {
     EXPECT_EQ(load(""), OverrideResult::Loaded);
     EXPECT_EQ(m_count, 0);

@@ -1,11 +1,17 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QApplication>
+#include <QDesktopServices>
+#include <QDialog>
 #include <QMdiArea>
 #include <QMenuBar>
 #include <QTest>
+#include <QTimer>
 #include <QToolBar>
+#include <csignal>
 #include <cstdlib>
+#include <filesystem>
 
 #include "Processes.h"
 #include "app/Commands.h"
@@ -16,6 +22,7 @@
 #include "link/FbusDriver.h"
 #include "link/FbusLink.h"
 #include "platform/QtMessageLoop.h"
+#include "platform/TerminationSignals.h"
 #include "settings/ManagerSettings.h"
 #include "settings/MemorySettingsStore.h"
 
@@ -28,7 +35,7 @@ namespace cmd = app::cmd;
 // The main window over an in-memory settings store, with the local driver on the real link and
 // every question answered with Yes.
 struct WindowRig {
-    WindowRig() {
+    explicit WindowRig(std::filesystem::path helpFile = {}) {
         prompt.setAnswerHook([this](std::string_view text, core::PromptButtons buttons,
                                     core::PromptIcon) -> std::optional<core::PromptAnswer> {
             asked.emplace_back(text);
@@ -41,11 +48,13 @@ struct WindowRig {
                                 strings,
                                 settings,
                                 store,
-                                {},
+                                links,
                                 link::localDriverFactory(fbus),
                                 {},
                                 [] { return settings::AccessLevel::FullControl; },
-                                {}});
+                                std::move(helpFile),
+                                {},
+                                [this] { ++linksChanges; }});
         window->frame().create({});
     }
     ~WindowRig() { window.reset(); }
@@ -63,6 +72,8 @@ struct WindowRig {
     core::StringTable strings;
     settings::MemorySettingsStore store;
     settings::CManagerSettings settings{store};
+    settings::LinkSettings links{store};
+    int linksChanges = 0;
     std::vector<std::string> asked;
     QtPrompt prompt{[] { return nullptr; }};
     link::FbusLink fbus;
@@ -147,6 +158,66 @@ TEST(MainWindow, TheTwelfthButtonShowsInstallationStatus) {
     EXPECT_FALSE(w.action(cmd::kGpsParams)->isEnabled());  // its dialog is not there yet
 }
 
+TEST(MainWindow, KeysOfExitConnectAndDisconnect) {
+    WindowRig rig;
+    MainWindow& w = *rig.window;
+    EXPECT_EQ(w.action(cmd::kExit)->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_Q));
+    EXPECT_EQ(w.action(cmd::kLocalConnection)->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_L));
+    EXPECT_EQ(w.action(cmd::kRemoteConnection)->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_R));
+    EXPECT_EQ(w.action(cmd::kDisconnect)->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_D));
+
+    // Ctrl+Q with every menu closed ends the program as File > Exit does.
+    w.show();
+    w.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+    QTest::keyClick(&w, Qt::Key_Q, Qt::ControlModifier);
+    EXPECT_TRUE(rig.waitFor([&] { return !w.isVisible(); }));
+}
+
+// Receives the URLs the program asks the desktop to open.
+class UrlCatcher final : public QObject {
+    Q_OBJECT
+public:
+    QList<QUrl> urls;
+public slots:
+    void open(const QUrl& url) { urls << url; }
+};
+
+// Help Topics hands the manual to the desktop; where nothing can show it (the offscreen platform
+// opens no URL), the user learns where the file is.
+TEST(MainWindow, HelpTopicsOpensTheManualOrSaysWhereItIs) {
+    const std::filesystem::path manual = "/opt/orvento/orvento-help.html";
+    WindowRig rig(manual);
+    rig.trigger(cmd::kHelpTopics);
+    ASSERT_EQ(rig.asked.size(), 1u);
+    EXPECT_NE(rig.asked[0].find("Open this file in a web browser:\n" + manual.string()),
+              std::string::npos)
+        << rig.asked[0];
+
+    UrlCatcher catcher;
+    QDesktopServices::setUrlHandler(QStringLiteral("file"), &catcher, "open");
+    rig.trigger(cmd::kHelpTopics);
+    QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
+    EXPECT_EQ(catcher.urls, QList<QUrl>{QUrl::fromLocalFile(QString::fromStdString(manual))});
+    EXPECT_EQ(rig.asked.size(), 1u);  // no second message
+}
+
+// Confirmed Communication Parameters reach the link at once (the devices chosen for port numbers);
+// a cancelled dialog changes nothing.
+TEST(MainWindow, ConfirmedCommunicationParametersReachTheLink) {
+    WindowRig rig;
+    for (const bool confirm : {false, true}) {
+        QTimer::singleShot(0, [confirm] {
+            auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+            ASSERT_NE(dialog, nullptr);
+            EXPECT_EQ(dialog->windowTitle(), "Communication Parameters");
+            confirm ? dialog->accept() : dialog->reject();
+        });
+        rig.trigger(cmd::kCommParams);
+        EXPECT_EQ(rig.linksChanges, confirm ? 1 : 0);
+    }
+}
+
 TEST(MainWindow, ClosingWhenIdleSavesThePlacement) {
     WindowRig rig;
     rig.window->show();
@@ -215,5 +286,33 @@ TEST(MainWindow, ExitWhileConnectedDisconnectsFirst) {
         << "the unit stayed in commissioning mode";
 }
 
+// SIGTERM while in commissioning mode, with a modal dialog open: the dialog is closed, the unit is
+// taken out of commissioning mode and disconnected, and the window closes, as File > Exit does.
+TEST(MainWindow, TerminationSignalExitsAsFileExitDoes) {
+    SimulatedUnit unit;
+    ASSERT_TRUE(unit.ready()) << unit.process.errText();
+
+    WindowRig rig;
+    MainWindow& w = *rig.window;
+    const platform::TerminationSignals termination([&w](int) { w.exitRequested(); });
+    ASSERT_TRUE(termination.installed()) << termination.error();
+    w.show();
+    rig.trigger(cmd::kLocalConnection);
+    ASSERT_TRUE(rig.waitFor([&] { return !w.frame().unitSoftwareVersion().empty(); }));
+    rig.trigger(cmd::kCommissionMode);
+    ASSERT_TRUE(rig.waitFor([&] { return w.frame().linkPhase() == 5; }));
+    const std::string commissioningMode = unit.process.command("mode");
+
+    QDialog dialog(&w);
+    QTimer::singleShot(0, [] { ::raise(SIGTERM); });
+    EXPECT_EQ(dialog.exec(), QDialog::Rejected);
+    EXPECT_TRUE(rig.waitFor([&] { return !w.isVisible(); }));
+    EXPECT_EQ(w.frame().handler().GetLinkLevel(), 0);
+    EXPECT_NE(unit.process.command("mode"), commissioningMode)
+        << "the unit stayed in commissioning mode";
+}
+
 }  // namespace
 }  // namespace orvento::gui
+
+#include "MainWindowTest.moc"

@@ -4,9 +4,11 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <ostream>
 #include <string>
+#include <utility>
 
 #include "FaultyStore.h"
 #include "link/PortNames.h"
@@ -129,6 +131,120 @@ TEST(LinkSettings, DevicesAreAbsolutePathsForPortsOneToThirtyTwo) {
     EXPECT_FALSE(settings.setDevice(2, "ttyUSB0"));
     EXPECT_FALSE(settings.setDevice(2, "/"));
     EXPECT_TRUE(settings.setDevice(2, "/dev/ttyUSB0"));
+}
+
+TEST(LinkSettings, TokenFileAndCertificatesAreStoredAsAbsolutePaths) {
+    MemorySettingsStore store;
+    LinkSettings settings(store);
+    EXPECT_EQ(settings.haldeTokenFile(), "");
+    EXPECT_EQ(settings.haldeTlsCa(), "");
+    EXPECT_FALSE(settings.setHaldeTokenFile("token.txt"));
+    EXPECT_FALSE(settings.setHaldeTlsCa("/"));
+    ASSERT_TRUE(settings.setHaldeTokenFile("/etc/orvento/halde.token"));
+    ASSERT_TRUE(settings.setHaldeTlsCa("/etc/orvento/halde-ca.pem"));
+    ASSERT_TRUE(settings.save());
+    EXPECT_EQ(store.readString(kSettingsKey, kHaldeTokenFileValue).value,
+              "/etc/orvento/halde.token");
+    EXPECT_EQ(store.readString(kSettingsKey, kHaldeTlsCaValue).value, "/etc/orvento/halde-ca.pem");
+
+    LinkSettings again(store);
+    EXPECT_TRUE(again.load());
+    EXPECT_EQ(again.haldeTokenFile(), "/etc/orvento/halde.token");
+    EXPECT_EQ(again.haldeTlsCa(), "/etc/orvento/halde-ca.pem");
+
+    // Emptied, they are removed from the store.
+    ASSERT_TRUE(again.setHaldeTokenFile(""));
+    ASSERT_TRUE(again.setHaldeTlsCa(""));
+    ASSERT_TRUE(again.save());
+    EXPECT_EQ(store.readString(kSettingsKey, kHaldeTokenFileValue).status, ReadStatus::Missing);
+    EXPECT_EQ(store.readString(kSettingsKey, kHaldeTlsCaValue).status, ReadStatus::Missing);
+
+    // A relative path in the file is malformed and leaves what was there.
+    store.writeString(kSettingsKey, kHaldeTokenFileValue, "halde.token");
+    LinkSettings third(store);
+    EXPECT_FALSE(third.load());
+    EXPECT_EQ(third.haldeTokenFile(), "");
+}
+
+// A folder of its own for token files.
+class TokenFileTest : public ::testing::Test {
+protected:
+    TokenFileTest() { std::filesystem::create_directories(m_folder); }
+    ~TokenFileTest() override { std::filesystem::remove_all(m_folder); }
+    std::string write(const std::string& name, const std::string& content) {
+        const auto path = m_folder / name;
+        std::ofstream(path, std::ios::binary) << content;
+        return path.string();
+    }
+
+    std::filesystem::path m_folder =
+        std::filesystem::temp_directory_path() / ("orvento-token-" + std::to_string(::getpid()));
+};
+
+TEST_F(TokenFileTest, TheTokenIsTheFirstLineWithoutBlanks) {
+    for (const auto& [content, expected] : {std::pair<std::string, std::string>{"s3cret", "s3cret"},
+                                            {"  s3cret \r\nsecond line\n", "s3cret"},
+                                            {"\tabc def\n", "abc def"}}) {
+        std::string token;
+        std::string error;
+        EXPECT_TRUE(readTokenFile(write("t", content), token, error)) << error;
+        EXPECT_EQ(token, expected);
+    }
+}
+
+TEST_F(TokenFileTest, AFileThatHoldsNoTokenIsAClearError) {
+    const std::string folder = m_folder.string();
+    struct Case {
+        std::string path;
+        std::string error;
+    };
+    const Case cases[] = {
+        {folder + "/missing", "the token file " + folder + "/missing does not exist"},
+        {folder, "the token file " + folder + " is not a file"},
+        {write("empty", ""),
+         "the token file " + folder + "/empty holds no token (its first line is empty)"},
+        {write("blank", "  \nsecond\n"),
+         "the token file " + folder + "/blank holds no token (its first line is empty)"},
+        {write("large", std::string(kMaxTokenFileSize + 1, 'x')),
+         "the token file " + folder + "/large is too large to hold a token"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        std::string token = "before";
+        std::string error;
+        EXPECT_FALSE(readTokenFile(c.path, token, error));
+        EXPECT_EQ(error, c.error);
+        EXPECT_EQ(token, "before");
+    }
+}
+
+TEST_F(TokenFileTest, AnUnreadableFileSaysSo) {
+    if (::geteuid() == 0) GTEST_SKIP() << "root reads every file";
+    const std::string path = write("locked", "s3cret");
+    std::filesystem::permissions(path, std::filesystem::perms::none);
+    std::string token;
+    std::string error;
+    EXPECT_FALSE(readTokenFile(path, token, error));
+    EXPECT_EQ(error, "the token file " + path + " cannot be read: Permission denied");
+}
+
+// Connecting takes the token file's token when a file is set, the stored token otherwise.
+TEST_F(TokenFileTest, TheTokenForConnecting) {
+    MemorySettingsStore store;
+    LinkSettings settings(store);
+    settings.setHaldeToken("stored");
+    std::string token;
+    std::string error;
+    EXPECT_TRUE(settings.haldeTokenForConnecting(token, error));
+    EXPECT_EQ(token, "stored");
+
+    ASSERT_TRUE(settings.setHaldeTokenFile(write("t", "from-file\n")));
+    EXPECT_TRUE(settings.haldeTokenForConnecting(token, error));
+    EXPECT_EQ(token, "from-file");
+
+    ASSERT_TRUE(settings.setHaldeTokenFile(m_folder.string() + "/gone"));
+    EXPECT_FALSE(settings.haldeTokenForConnecting(token, error));
+    EXPECT_EQ(error, "the token file " + m_folder.string() + "/gone does not exist");
 }
 
 struct AddressCase {
