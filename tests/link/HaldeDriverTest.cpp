@@ -6,6 +6,7 @@
 #include <mutex>
 #include <optional>
 #include <set>
+#include <string_view>
 #include <thread>
 
 #include "LinkTestWindows.h"
@@ -399,13 +400,16 @@ TEST_F(HaldeDriverTest, ASingleTGivesATwoByteRecord) {
 TEST(HaldeDriverRequestTest, AFailedRequestIsAnnouncedAndTheLinkStaysUp) {
     const HResult noAnswer = serviceError(kServiceNoAnswer);
     const HaldeLastError reason{0, 0, 0, "The unit did not answer within 2 s."};
+    const std::string unanswered = serviceErrorDescription(noAnswer, reason);
+    // The descriptions are views: g++ 12 at -O3 falsely warns that the reply vectors may be used
+    // uninitialized when strings are built after them in the table.
     struct Case {
         const char* name;
         Outcome outcome;
-        std::string description;
+        std::string_view description;
     };
     const Case cases[] = {
-        {"the call fails", {noAnswer, {}}, serviceErrorDescription(noAnswer, reason)},
+        {"the call fails", {noAnswer, {}}, unanswered},
         {"the reply is not a T reply",
          {S_OK, {0x53, 0x57}},
          "The service's reply does not start with \"T\": 0x53 0x57"},
@@ -432,7 +436,7 @@ TEST(HaldeDriverRequestTest, AFailedRequestIsAnnouncedAndTheLinkStaysUp) {
         EXPECT_EQ(t.handler->GetLinkLevel(), 2) << c.name;
         EXPECT_EQ(t.handler->lastDriverError(), descriptionLines(c.description)) << c.name;
         t.loop.runUntilIdle();
-        EXPECT_TRUE(t.traced("CHaldeDriver error:" + c.description)) << c.name;
+        EXPECT_TRUE(t.traced("CHaldeDriver error:" + std::string(c.description))) << c.name;
         EXPECT_FALSE(t.traced("Sent     : 0x53 0x54 0x00 0x10 ")) << c.name;
     }
 }
