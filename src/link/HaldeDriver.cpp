@@ -48,9 +48,22 @@ CHaldeDriver::CHaldeDriver(core::MessageLoop& loop, HaldeLinkFactory linkFactory
 CHaldeDriver::~CHaldeDriver() {
     if (m_worker.joinable()) {
         m_events.signal(DriverEvents::Stop);
+        // A prompt service lets the worker leave commissioning mode and close within the grace;
+        // only a call that hangs is cut short.
+        if (!waitForWorker(kStopGrace)) cancelLink();
         m_worker.join();  // the worker has released the link when it ends
     }
     m_link.reset();
+}
+
+bool CHaldeDriver::waitForWorker(std::chrono::milliseconds limit) {
+    std::unique_lock lock(m_endMutex);
+    return m_ended.wait_for(lock, limit, [this] { return m_workerEnded; });
+}
+
+void CHaldeDriver::cancelLink() {
+    std::lock_guard lock(m_linkMutex);
+    if (m_link) m_link->Cancel();
 }
 
 DriverFactory remoteDriverFactory(HaldeLinkFactory linkFactory) {
@@ -93,10 +106,15 @@ void CHaldeDriver::InitSystem(CCommHandler& handler, const std::string& target) 
 }
 
 void CHaldeDriver::HaldeThreadFunction() {
-    if (!openLink(trimmed(m_target))) return;
-
-    serveUntilStopped(kThreadPrefix);
-    releaseLink(true);
+    if (openLink(trimmed(m_target))) {
+        serveUntilStopped(kThreadPrefix);
+        releaseLink(true);
+    }
+    {
+        std::lock_guard lock(m_endMutex);
+        m_workerEnded = true;
+    }
+    m_ended.notify_all();
 }
 
 bool CHaldeDriver::openLink(const std::string& target) {
@@ -111,6 +129,11 @@ bool CHaldeDriver::openLink(const std::string& target) {
         // Only the call's result counts: it shows that requests reach the unit.
         ByteString reply;
         hr = m_link->Request(0, haldeRequest(bytesOf(unitModeRequest(0x00))), reply);
+    }
+    if (!succeeded(hr) && m_events.take(DriverEvents::Stop)) {
+        // The check failed, or was cancelled, after a stop: as above.
+        releaseLink(opened);
+        return false;
     }
     if (!succeeded(hr)) {
         const std::string description = describe(hr);  // while the link can still tell why
@@ -164,7 +187,12 @@ std::string CHaldeDriver::describe(HResult hr) {
 void CHaldeDriver::releaseLink(bool close) {
     if (!m_link) return;
     if (close) m_link->Close();
-    m_link.reset();
+    std::unique_ptr<IHaldeLink> released;
+    {
+        std::lock_guard lock(m_linkMutex);
+        released = std::move(m_link);
+    }
+    released.reset();  // outside the lock: a link may still talk to the service as it goes
 }
 
 }  // namespace orvento::link

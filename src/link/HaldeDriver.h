@@ -1,6 +1,9 @@
 #pragma once
 
+#include <chrono>
+#include <condition_variable>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <thread>
 
@@ -15,16 +18,22 @@ namespace orvento::link {
 // query, drains the handler's send queue one request at a time, and enters and leaves
 // commissioning mode. Records travel translated ("S" requests, "T" replies, see HaldeTranslation).
 //
-// The link object is created on the user-interface thread and used only by the worker after that.
+// The link object is created on the user-interface thread and used only by the worker after that;
+// the destructor may also cancel its call in flight (IHaldeLink::Cancel is thread-safe).
 //
-// Destruction stops the worker and waits for it. A worker inside a link call finishes that call
-// first: the driver has no way to cut a call short, so a Cancel while Open or a request hangs
-// waits until the link's own time limit ends the call. Nothing the worker does meanwhile waits for
-// the user-interface thread (it only posts), so the wait cannot deadlock. A stop that arrives while
-// Open runs is seen as soon as Open returns: the link is closed without the check request and
-// nothing more is reported.
+// Destruction stops the worker and waits for it. A stopping worker leaves commissioning mode and
+// closes the link; with a service that answers this takes milliseconds, so it is given
+// kStopGrace. A worker still busy after that is inside a call that hangs: the link's call is
+// cancelled, the remaining steps fail at once, and the wait ends soon after, whatever the
+// service does. Nothing the worker does waits for the user-interface thread (it only posts), so
+// the wait cannot deadlock. A stop that arrives while Open runs is seen when Open returns, or is
+// cancelled: the link is closed without the check request and nothing more is reported; the
+// same for a link check that fails or is cancelled after a stop.
 class CHaldeDriver final : public CCommDriver {
 public:
+    // How long a stopping worker may take before its link call is cancelled.
+    static constexpr std::chrono::milliseconds kStopGrace{200};
+
     CHaldeDriver(core::MessageLoop& loop, HaldeLinkFactory linkFactory);
     ~CHaldeDriver() override;
 
@@ -40,11 +49,18 @@ private:
     // The description of hr, asking the link for the service's reason while it exists.
     std::string describe(HResult hr);
     void releaseLink(bool close);
+    // Waits up to limit for the worker to end; true when it did.
+    bool waitForWorker(std::chrono::milliseconds limit);
+    void cancelLink();
 
     HaldeLinkFactory m_linkFactory;
+    std::mutex m_linkMutex;  // replacing m_link on the worker against cancelLink
     std::unique_ptr<IHaldeLink> m_link;
     std::string m_target;
     std::thread m_worker;
+    std::mutex m_endMutex;
+    std::condition_variable m_ended;
+    bool m_workerEnded = false;
 };
 
 // Creates remote drivers on links from linkFactory (local connections get no driver from this

@@ -50,7 +50,7 @@ struct HaldeLastError {
     std::string reason;
 };
 
-// The service's link to one unit. Used from one thread at a time.
+// The service's link to one unit. Used from one thread at a time, except Cancel.
 class IHaldeLink {
 public:
     virtual ~IHaldeLink() = default;
@@ -60,6 +60,11 @@ public:
     // flags: always 0. request: "S", operation, data; reply: "T", operation, data.
     virtual HResult Request(std::uint32_t flags, const ByteString& request, ByteString& reply) = 0;
     virtual HResult GetLastError(HaldeLastError& error) = 0;
+    // For a link being given up: cuts the Open or Request in flight short (it fails soon after)
+    // and makes every later Open and Request fail at once; Close still ends an open session, within
+    // a short time limit. Safe from any thread, also while another thread is inside a call. A link
+    // that cannot cut calls short keeps this default: its calls end at their own time limit.
+    virtual void Cancel() {}
 };
 
 // A unit the service serves.

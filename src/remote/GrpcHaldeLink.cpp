@@ -1,5 +1,6 @@
 #include "remote/GrpcHaldeLink.h"
 
+#include <algorithm>
 #include <utility>
 
 #include "remote/HaldeConnection.h"
@@ -29,9 +30,11 @@ link::HResult GrpcHaldeLink::Open(const std::string& target) {
     rpc::OpenRequest request;
     request.set_target(target);
     rpc::OpenReply reply;
-    const auto context = m_connection->context(m_connection->endpoint().unitCallTimeout);
+    const auto context = beginCall(HaldeCall::Open);
+    if (!context) return failCancelled(HaldeCall::Open);
     const grpc::Status status = m_connection->stub().Open(context.get(), request, &reply);
-    if (!status.ok()) return fail(m_connection->statusFailure(status, HaldeCall::Open));
+    endCall();
+    if (!status.ok()) return failCall(status, HaldeCall::Open);
     if (reply.has_failure()) return fail(fromWire(reply.failure()));
     if (reply.session().empty())
         return fail(makeFailure(kServiceCallFailed, failureLocation(HaldeCall::Open),
@@ -47,11 +50,12 @@ link::HResult GrpcHaldeLink::Close() {
     request.set_session(std::exchange(m_session, {}));
     m_identification.clear();
     rpc::CloseReply reply;
-    const auto context = m_connection->context(m_connection->endpoint().callTimeout);
+    const auto context = beginCall(HaldeCall::Close);
     const grpc::Status status = m_connection->stub().Close(context.get(), request, &reply);
+    endCall();
     // The session is gone from this side whatever the service says: a service that cannot be
     // reached drops it itself.
-    if (!status.ok()) return fail(m_connection->statusFailure(status, HaldeCall::Close));
+    if (!status.ok()) return failCall(status, HaldeCall::Close);
     if (reply.has_failure()) return fail(fromWire(reply.failure()));
     return link::S_OK;
 }
@@ -66,9 +70,11 @@ link::HResult GrpcHaldeLink::Request(std::uint32_t flags, const link::ByteString
     call.set_flags(flags);
     call.set_request(request.data(), request.size());
     rpc::UnitReply answer;
-    const auto context = m_connection->context(m_connection->endpoint().unitCallTimeout);
+    const auto context = beginCall(HaldeCall::Request);
+    if (!context) return failCancelled(HaldeCall::Request);
     const grpc::Status status = m_connection->stub().Request(context.get(), call, &answer);
-    if (!status.ok()) return fail(m_connection->statusFailure(status, HaldeCall::Request));
+    endCall();
+    if (!status.ok()) return failCall(status, HaldeCall::Request);
     if (answer.has_failure()) return fail(fromWire(answer.failure()));
     const std::string& bytes = answer.reply();
     const auto* data = reinterpret_cast<const std::uint8_t*>(bytes.data());
@@ -79,6 +85,47 @@ link::HResult GrpcHaldeLink::Request(std::uint32_t flags, const link::ByteString
 link::HResult GrpcHaldeLink::GetLastError(link::HaldeLastError& error) {
     error = m_lastError.value_or(link::HaldeLastError{0, 0, 0, "No failure."});
     return link::S_OK;
+}
+
+void GrpcHaldeLink::Cancel() {
+    std::lock_guard lock(m_callMutex);
+    m_cancelled = true;
+    // Ends the blocked call at once on this side with CANCELLED; the service sees it cancelled.
+    if (m_call != nullptr) m_call->TryCancel();
+}
+
+std::unique_ptr<grpc::ClientContext> GrpcHaldeLink::beginCall(HaldeCall call) {
+    const HaldeEndpoint& endpoint = m_connection->endpoint();
+    std::chrono::milliseconds timeout =
+        call == HaldeCall::Close ? endpoint.callTimeout : endpoint.unitCallTimeout;
+    std::lock_guard lock(m_callMutex);
+    if (m_cancelled) {
+        if (call != HaldeCall::Close) return nullptr;
+        timeout = std::min(timeout, kCancelledCloseTimeout);
+    }
+    auto context = m_connection->context(timeout);
+    m_call = context.get();
+    return context;
+}
+
+void GrpcHaldeLink::endCall() {
+    std::lock_guard lock(m_callMutex);
+    m_call = nullptr;
+}
+
+link::HResult GrpcHaldeLink::failCall(const grpc::Status& status, HaldeCall call) {
+    bool cancelled = false;
+    {
+        std::lock_guard lock(m_callMutex);
+        cancelled = m_cancelled;
+    }
+    if (cancelled && status.error_code() == grpc::StatusCode::CANCELLED) return failCancelled(call);
+    return fail(m_connection->statusFailure(status, call));
+}
+
+link::HResult GrpcHaldeLink::failCancelled(HaldeCall call) {
+    return fail(makeFailure(kServiceCallFailed, failureLocation(call),
+                            "The call was cancelled: the link to the unit is being closed."));
 }
 
 }  // namespace orvento::remote

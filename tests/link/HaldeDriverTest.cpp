@@ -6,6 +6,7 @@
 #include <mutex>
 #include <optional>
 #include <set>
+#include <string_view>
 #include <thread>
 
 #include "LinkTestWindows.h"
@@ -25,6 +26,12 @@ using test::EventWindow;
 using test::ReceiverWindow;
 using test::record;
 using Bytes = std::vector<std::uint8_t>;
+using Clock = std::chrono::steady_clock;
+
+// Longer than any test waits for a call to end; a held call gives up after it.
+constexpr auto kNeverAnswered = 5s;
+// Cancel and Disconnect return within this whatever the service does.
+constexpr auto kPromptReturn = 500ms;
 
 struct Outcome {
     HResult hr = S_OK;
@@ -38,6 +45,11 @@ struct Outcome {
 // sets mode 01, leaving (53 03 01) sets mode 05. Any other request is echoed with "T" and an extra
 // 00. A script, when set, answers first; seen counts the requests with the same bytes so far,
 // this one included.
+//
+// Cancel (from any thread) ends a held Open and a hanging request with E_ABORT, and every later
+// Open and Request fails at once with E_ABORT, as the interface asks. A call held or hanging
+// gives up by itself after kNeverAnswered, so that a driver that never cancels fails the test
+// instead of blocking it.
 class FakeService {
 public:
     using Script = std::function<std::optional<Outcome>(const Bytes& request, int seen)>;
@@ -56,7 +68,12 @@ public:
         std::lock_guard lock(m_mutex);
         m_lastError = std::move(error);
     }
-    // Open waits until released.
+    // Requests with these bytes wait until cancelled.
+    void hangOn(Bytes request) {
+        std::lock_guard lock(m_mutex);
+        m_hanging = std::move(request);
+    }
+    // Open waits until released or cancelled.
     void holdOpen() {
         std::lock_guard lock(m_mutex);
         m_holdOpen = true;
@@ -80,6 +97,10 @@ public:
         return out;
     }
     int created() const { return m_created; }
+    int cancels() const {
+        std::lock_guard lock(m_mutex);
+        return m_cancels;
+    }
     int destroyed() const {
         std::lock_guard lock(m_mutex);
         return m_destroyed;
@@ -105,8 +126,9 @@ public:
     HResult open(const std::string& target) {
         std::unique_lock lock(m_mutex);
         note("Open " + target);
-        m_changed.wait(lock, [&] { return !m_holdOpen; });
-        return openResult;
+        if (!m_changed.wait_for(lock, kNeverAnswered, [&] { return !m_holdOpen || m_cancelled; }))
+            return serviceError(kServiceNoAnswer);
+        return m_cancelled ? E_ABORT : openResult.load();
     }
     HResult close() {
         std::lock_guard lock(m_mutex);
@@ -117,11 +139,17 @@ public:
         Script script;
         int seen = 0;
         {
-            std::lock_guard lock(m_mutex);
+            std::unique_lock lock(m_mutex);
             const std::string call = "Request " + core::toHex(request);
             seen = 1 + static_cast<int>(std::count(m_calls.begin(), m_calls.end(), call));
             note(call);
             if (flags != 0) ++m_nonZeroFlags;
+            if (m_cancelled) return E_ABORT;
+            if (request == m_hanging) {
+                if (!m_changed.wait_for(lock, kNeverAnswered, [&] { return m_cancelled; }))
+                    return serviceError(kServiceNoAnswer);
+                return E_ABORT;
+            }
             script = m_script;
         }
         if (script) {
@@ -137,6 +165,14 @@ public:
         note("GetLastError");
         if (succeeded(lastErrorResult)) error = m_lastError;
         return lastErrorResult;
+    }
+    void cancel() {
+        {
+            std::lock_guard lock(m_mutex);
+            ++m_cancels;
+            m_cancelled = true;
+        }
+        m_changed.notify_all();
     }
     void linkDestroyed() {
         std::lock_guard lock(m_mutex);
@@ -169,6 +205,9 @@ private:
     Script m_script;
     HaldeLastError m_lastError;
     bool m_holdOpen = false;
+    Bytes m_hanging;
+    bool m_cancelled = false;
+    int m_cancels = 0;
     std::vector<std::string> m_calls;
     std::atomic<int> m_created{0};
     int m_destroyed = 0;
@@ -186,6 +225,7 @@ public:
         return m_service.request(flags, request, reply);
     }
     HResult GetLastError(HaldeLastError& error) override { return m_service.getLastError(error); }
+    void Cancel() override { m_service.cancel(); }
 
 private:
     FakeService& m_service;
@@ -399,13 +439,16 @@ TEST_F(HaldeDriverTest, ASingleTGivesATwoByteRecord) {
 TEST(HaldeDriverRequestTest, AFailedRequestIsAnnouncedAndTheLinkStaysUp) {
     const HResult noAnswer = serviceError(kServiceNoAnswer);
     const HaldeLastError reason{0, 0, 0, "The unit did not answer within 2 s."};
+    const std::string unanswered = serviceErrorDescription(noAnswer, reason);
+    // The descriptions are views: g++ 12 at -O3 falsely warns that the reply vectors may be used
+    // uninitialized when strings are built after them in the table.
     struct Case {
         const char* name;
         Outcome outcome;
-        std::string description;
+        std::string_view description;
     };
     const Case cases[] = {
-        {"the call fails", {noAnswer, {}}, serviceErrorDescription(noAnswer, reason)},
+        {"the call fails", {noAnswer, {}}, unanswered},
         {"the reply is not a T reply",
          {S_OK, {0x53, 0x57}},
          "The service's reply does not start with \"T\": 0x53 0x57"},
@@ -432,7 +475,7 @@ TEST(HaldeDriverRequestTest, AFailedRequestIsAnnouncedAndTheLinkStaysUp) {
         EXPECT_EQ(t.handler->GetLinkLevel(), 2) << c.name;
         EXPECT_EQ(t.handler->lastDriverError(), descriptionLines(c.description)) << c.name;
         t.loop.runUntilIdle();
-        EXPECT_TRUE(t.traced("CHaldeDriver error:" + c.description)) << c.name;
+        EXPECT_TRUE(t.traced("CHaldeDriver error:" + std::string(c.description))) << c.name;
         EXPECT_FALSE(t.traced("Sent     : 0x53 0x54 0x00 0x10 ")) << c.name;
     }
 }
@@ -552,28 +595,35 @@ TEST_F(HaldeDriverTest, AFailedModeQueryRefusesWithoutEntering) {
 }
 
 // Stopping in commissioning mode leaves it (2 tries), unless told to stay; the link is closed
-// after that in every case.
+// after that in every case. A service that answers, even after a pause, is never cut short.
 TEST(HaldeDriverStopTest, StoppingLeavesCommissioningMode) {
     struct Case {
         const char* name;
         bool stay;
         bool leaveAnswered;
+        std::chrono::milliseconds leaveDelay;
         std::vector<std::string> afterEntering;
         bool leaveFailed;
     };
     const Case cases[] = {
-        {"left", false, true, {"Request 53 03 01", "Close"}, false},
-        {"leaving fails", false, false, {"Request 53 03 01", "Request 53 03 01", "Close"}, true},
-        {"staying", true, true, {"Close"}, false},
+        {"left", false, true, 0ms, {"Request 53 03 01", "Close"}, false},
+        {"left after a pause", false, true, 50ms, {"Request 53 03 01", "Close"}, false},
+        {"leaving fails",
+         false,
+         false,
+         0ms,
+         {"Request 53 03 01", "Request 53 03 01", "Close"},
+         true},
+        {"staying", true, true, 0ms, {"Close"}, false},
     };
     for (const auto& c : cases) {
         HaldeRig t;
-        if (!c.leaveAnswered) {
-            t.service.setScript([](const Bytes& request, int) -> std::optional<Outcome> {
-                if (request == Bytes{0x53, 0x03, 0x01}) return Outcome{E_FAIL, {}};
-                return std::nullopt;
-            });
-        }
+        t.service.setScript([&c](const Bytes& request, int) -> std::optional<Outcome> {
+            if (request != Bytes{0x53, 0x03, 0x01}) return std::nullopt;
+            std::this_thread::sleep_for(c.leaveDelay);
+            if (!c.leaveAnswered) return Outcome{E_FAIL, {}};
+            return std::nullopt;
+        });
         t.makeHandler();
         t.connect();
         t.enterCommissioning();
@@ -596,6 +646,61 @@ TEST(HaldeDriverStopTest, StoppingLeavesCommissioningMode) {
             c.leaveFailed)
             << c.name;
         EXPECT_EQ(t.service.destroyed(), 1) << c.name;
+        EXPECT_EQ(t.service.cancels(), 0) << c.name;
+    }
+}
+
+// A request that the service never answers, while the user disconnects: the call is cancelled,
+// the rest of the teardown runs at once, and Disconnect returns promptly with the worker gone.
+// Leaving commissioning mode that hangs is reported as a failed leave.
+TEST(HaldeDriverStopTest, DisconnectCancelsARequestThatHangs) {
+    struct Case {
+        const char* name;
+        bool commissioning;
+        Bytes hanging;
+        std::vector<std::string> afterHang;
+        bool leaveFailed;
+    };
+    const Case cases[] = {
+        {"a sent record", false, {0x53, 0x54, 0x01}, {"Close"}, false},
+        {"a record sent in commissioning mode",
+         true,
+         {0x53, 0x54, 0x01},
+         {"Request 53 03 01", "Request 53 03 01", "Close"},
+         true},
+        {"leaving commissioning mode",
+         true,
+         {0x53, 0x03, 0x01},
+         {"Request 53 03 01", "Close"},
+         true},
+    };
+    for (const auto& c : cases) {
+        HaldeRig t;
+        t.service.hangOn(c.hanging);
+        t.makeHandler();
+        t.connect();
+        if (c.commissioning) {
+            t.enterCommissioning();
+            ASSERT_EQ(t.handler->GetLinkLevel(), 4) << c.name;
+        }
+        const std::string hangingCall = "Request " + core::toHex(c.hanging);
+        if (c.hanging[1] == 0x54) {
+            t.send({0x84, 0x04, 0x17, 0x01});
+            ASSERT_TRUE(t.service.waitForCall(hangingCall)) << c.name;
+        }
+        const auto started = Clock::now();
+        t.handler->Disconnect();
+        EXPECT_LT(Clock::now() - started, kPromptReturn) << c.name;
+        EXPECT_EQ(t.handler->driver(), nullptr) << c.name;
+        EXPECT_EQ(t.service.destroyed(), 1) << c.name;  // by the worker, which has ended
+        EXPECT_EQ(t.service.cancels(), 1) << c.name;
+        const auto calls = t.service.calls();
+        const auto hang = std::find(calls.begin(), calls.end(), hangingCall);
+        ASSERT_NE(hang, calls.end()) << c.name;
+        EXPECT_EQ(std::vector<std::string>(hang + 1, calls.end()), c.afterHang) << c.name;
+        t.loop.runUntilIdle();
+        EXPECT_EQ(t.main.saw(LinkEvent::LeaveCommissioningFailed), c.leaveFailed) << c.name;
+        EXPECT_EQ(t.handler->linkState(), LinkState::Disconnected) << c.name;
     }
 }
 
@@ -647,6 +752,45 @@ TEST(HaldeDriverCancelTest, CancelWhileOpeningWaitsForOpenOnly) {
         EXPECT_EQ(t.handler->driver(), nullptr) << c.name;
         EXPECT_EQ(t.service.calls(), c.calls) << c.name;
         EXPECT_EQ(t.service.destroyed(), 1) << c.name;
+        EXPECT_FALSE(t.main.saw(LinkEvent::Connected)) << c.name;
+        EXPECT_EQ(t.handler->linkState(), LinkState::Disconnected) << c.name;
+        EXPECT_FALSE(t.tracedStarting("CHaldeDriver open error:")) << c.name;
+    }
+}
+
+// The user cancels while the service never answers Open, or the link check after it: the call is
+// cancelled and the attempt torn down like a failure, without an error of its own, and the Cancel
+// returns promptly with the worker gone.
+TEST(HaldeDriverCancelTest, CancelCutsAnOpenThatHangsShort) {
+    struct Case {
+        const char* name;
+        bool openHangs;
+        std::vector<std::string> calls;
+    };
+    const Case cases[] = {
+        {"open never answers", true, {"Open unit-7"}},
+        {"link check never answers", false, {"Open unit-7", "Request " + kCheck, "Close"}},
+    };
+    for (const auto& c : cases) {
+        HaldeRig t;
+        if (c.openHangs)
+            t.service.holdOpen();
+        else
+            t.service.hangOn({0x53, 0x03, 0x00});
+        t.makeHandler();
+        t.handler->Connect(0, "unit-7");
+        ASSERT_TRUE(t.service.waitForCall(c.calls[c.openHangs ? 0 : 1])) << c.name;
+        const auto started = Clock::now();
+        // The Connecting dialog's Cancel.
+        t.handler->post(
+            core::Message(core::WM_LMU_LINK_EVENT, static_cast<core::WParam>(DriverEvent::Failed)));
+        t.loop.runUntilIdle();
+        EXPECT_LT(Clock::now() - started, kPromptReturn) << c.name;
+        EXPECT_EQ(t.handler->driver(), nullptr) << c.name;
+        EXPECT_EQ(t.service.destroyed(), 1) << c.name;
+        EXPECT_EQ(t.service.cancels(), 1) << c.name;
+        EXPECT_EQ(t.service.calls(), c.calls) << c.name;
+        t.loop.runUntilIdle();
         EXPECT_FALSE(t.main.saw(LinkEvent::Connected)) << c.name;
         EXPECT_EQ(t.handler->linkState(), LinkState::Disconnected) << c.name;
         EXPECT_FALSE(t.tracedStarting("CHaldeDriver open error:")) << c.name;

@@ -41,6 +41,8 @@ Bytes writeRequest(ItemKey key, const Bytes& value) {
             static_cast<std::uint8_t>(key.id >> 8),
             static_cast<std::uint8_t>(key.id & 0xFF),
             static_cast<std::uint8_t>(value.size())};
+    // Grown in place: g++ 12 at -O3 falsely warns about the bounds of a reallocating insert.
+    m.reserve(m.size() + value.size());
     m.insert(m.end(), value.begin(), value.end());
     return m;
 }

@@ -251,6 +251,8 @@ TEST_F(UnitLinkTest, LongAnswersGoInFragmentsEachAcknowledged) {
     }
     ASSERT_EQ(computer->messages.size(), 1u);
     Bytes expected{0xD2, 0x00, 0x03};
+    // Grown in place: g++ 12 at -O3 falsely warns about the bounds of a reallocating insert.
+    expected.reserve(expected.size() + text.size() + 1);
     expected.insert(expected.end(), text.begin(), text.end());
     expected.push_back(0);
     EXPECT_EQ(computer->messages[0], expected);
@@ -260,6 +262,7 @@ TEST_F(UnitLinkTest, LongRequestsAreJoinedAndAnsweredOnce) {
     send("83 00 21 03");
     // A setup string of 254 characters and its NUL: 261 bytes, three fragments; too long.
     Bytes payload{0x04, 0x05, 0x20, 0x0C, 0xFF};
+    payload.reserve(payload.size() + 254 + 1);  // grown in place, as above
     payload.insert(payload.end(), 254, 'a');
     payload.push_back(0);
     send(0x84, payload);
