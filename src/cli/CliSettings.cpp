@@ -26,7 +26,8 @@ CliSettings loadCliSettings(std::ostream& err) {
     result.packetSize = manager.packetSize();
     result.haldeService = links.haldeService();
     result.haldeToken = links.haldeToken();
-    // result.haldeTokenFile stays empty until the settings keep a token file.
+    result.haldeTokenFile = links.haldeTokenFile();
+    result.haldeTlsCa = links.haldeTlsCa();
     result.devices = links.configuredDevice();
     return result;
 }

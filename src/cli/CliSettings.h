@@ -13,9 +13,10 @@ struct CliSettings {
     int packetSize = 228;      // "SwDl Packet Size", bytes
     std::string haldeService;  // HOST:PORT of the Halde service
     std::string haldeToken;
-    // A file that holds the token; wins over haldeToken. The settings keep no such value yet:
-    // loadCliSettings fills it once LinkSettings does, and main reads it like --token-file.
+    // A file that holds the token; wins over haldeToken. main reads it like --token-file, only
+    // when the service is used.
     std::string haldeTokenFile;
+    std::string haldeTlsCa;  // the CA that signs the service's certificate, when it uses TLS
     link::ConfiguredDevice devices;  // devices the user chose for port numbers
 };
 

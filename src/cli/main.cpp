@@ -96,6 +96,7 @@ int main(int argc, char** argv) {
     link.devices = settings.devices;
     link.service.address = settings.haldeService;
     link.service.token = settings.haldeToken;
+    link.service.rootCertificateFile = settings.haldeTlsCa;
     std::string remoteName;
     std::string tokenFile;
     bool jsonFlag = false;  // seen before parsing already: json

@@ -33,7 +33,9 @@ void CCommHandler::Connect(int kind, const std::string& target) {
     m_isLocal = kind == 1;
     if (m_services.drivers) m_driver = m_services.drivers(loop(), m_isLocal);
     if (!m_driver) {
-        // No transport of this kind in this build: the connection fails at once.
+        // No transport of this kind in this build: the connection fails at once, and no cause
+        // of an earlier connection is left to be shown for it.
+        m_lastDriverError.clear();
         m_teardownDone = true;
         closeProgress();
         m_linkState = LinkState::Disconnected;

@@ -8,6 +8,7 @@
 #include <system_error>
 #include <utility>
 
+#include "core/TokenFile.h"
 #include "settings/SettingsKeys.h"
 
 namespace orvento::settings {
@@ -25,44 +26,6 @@ bool validFilePath(std::string_view path) {
 }
 
 }  // namespace
-
-bool readTokenFile(const std::string& path, std::string& token, std::string& error) {
-    const std::string name = "the token file " + path;
-    std::error_code ec;
-    const auto status = std::filesystem::status(path, ec);
-    if (!std::filesystem::exists(status)) {
-        error = name + " does not exist";
-        return false;
-    }
-    if (!std::filesystem::is_regular_file(status)) {
-        error = name + " is not a file";
-        return false;
-    }
-    const std::uintmax_t size = std::filesystem::file_size(path, ec);
-    if (!ec && size > kMaxTokenFileSize) {
-        error = name + " is too large to hold a token";
-        return false;
-    }
-    std::ifstream in(path, std::ios::binary);
-    if (!in.is_open()) {
-        error = name + " cannot be read: " + std::strerror(errno);
-        return false;
-    }
-    std::string line;
-    std::getline(in, line);
-    if (in.bad()) {
-        error = name + " cannot be read";
-        return false;
-    }
-    constexpr std::string_view kBlanks = " \t\r\n";
-    const std::size_t first = line.find_first_not_of(kBlanks);
-    if (first == std::string::npos) {
-        error = name + " holds no token (its first line is empty)";
-        return false;
-    }
-    token = line.substr(first, line.find_last_not_of(kBlanks) - first + 1);
-    return true;
-}
 
 bool isServiceAddress(std::string_view address) {
     const std::size_t colon = address.rfind(':');
@@ -105,7 +68,7 @@ bool LinkSettings::haldeTokenForConnecting(std::string& token, std::string& erro
         token = m_haldeToken;
         return true;
     }
-    return readTokenFile(m_haldeTokenFile, token, error);
+    return core::readTokenFile(m_haldeTokenFile, token, error);
 }
 
 std::optional<std::string> LinkSettings::device(int port) const {

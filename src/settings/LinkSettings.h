@@ -66,12 +66,4 @@ private:
 // True for HOST:PORT with a non-empty host (brackets around an IPv6 address) and a port 1..65535.
 bool isServiceAddress(std::string_view address);
 
-// A token file is read whole up to this size; a larger file is no token file.
-inline constexpr std::uintmax_t kMaxTokenFileSize = 64 * 1024;  // bytes
-
-// Reads the token kept in a file: its first line, blanks around it removed. False with error (a
-// sentence naming the file) when the file is missing, cannot be read, is too large, or holds no
-// token.
-bool readTokenFile(const std::string& path, std::string& token, std::string& error);
-
 }  // namespace orvento::settings

@@ -191,7 +191,8 @@ TEST(CommParams, RemoteServiceForConnecting) {
 
     ASSERT_TRUE(links.setHaldeTokenFile((folder.path() / "gone").string()));
     EXPECT_FALSE(remoteServiceFor(links, service, problem));
-    EXPECT_EQ(problem, "the token file " + (folder.path() / "gone").string() + " does not exist");
+    EXPECT_EQ(problem, "the token file '" + (folder.path() / "gone").string() +
+                           "' cannot be read: No such file or directory");
 }
 
 struct PacketCase {

@@ -454,6 +454,31 @@ TEST_F(CommHandlerTest, TraceTextsAreReleasedAndShownOnlyToASink) {
     EXPECT_EQ(seen, std::vector<std::string>{"Sent     : 0x84 "});
 }
 
+// A driver that fails to open with a cause of its own.
+class FailingDriver final : public CCommDriver {
+public:
+    using CCommDriver::CCommDriver;
+    void InitSystem(CCommHandler&, const std::string&) override { setLastErrorText("port busy"); }
+};
+
+TEST_F(CommHandlerTest, AConnectionWithoutATransportShowsNoEarlierCause) {
+    CCommHandler h(loop, main.handle(),
+                   {prompt,
+                    strings,
+                    [](core::MessageLoop& l, bool local) -> std::unique_ptr<CCommDriver> {
+                        if (!local) return nullptr;
+                        return std::make_unique<FailingDriver>(l);
+                    },
+                    {}});
+    h.Connect(1, "3");
+    h.post(core::Message(core::WM_LMU_LINK_EVENT, static_cast<core::WParam>(DriverEvent::Failed)));
+    loop.runUntilIdle();
+    EXPECT_EQ(h.lastDriverError(), "port busy");
+    h.Connect(0, "remote");
+    loop.runUntilIdle();
+    EXPECT_EQ(h.lastDriverError(), "");
+}
+
 TEST_F(CommHandlerTest, ATransportThatCannotBeMadeFailsTheConnection) {
     CCommHandler h(loop, main.handle(), {prompt, strings, {}, {}});
     loop.runUntilIdle();

@@ -32,7 +32,7 @@ using Clock = std::chrono::steady_clock;
 constexpr auto kNeverAnswered = 5s;
 // Cancel and Disconnect return within this whatever the service does.
 constexpr auto kPromptReturn = 500ms;
-constexpr std::uint64_t kSession = 7;
+const std::string kSession(16, '\x07');  // the session the server hands out
 
 // A Halde service whose unit answers at once: the mode query with its mode, entering (53 03 03)
 // sets mode 01, leaving (53 03 01) mode 05, anything else is echoed with "T". Open when told, and
@@ -74,7 +74,7 @@ public:
         const std::string call = "Open " + request->target();
         note(m_calls, call);
         if (stallOpen) return stall(*context, call);
-        reply->set_session_id(kSession);
+        reply->set_session(kSession);
         reply->set_identification("stalling unit");
         return grpc::Status::OK;
     }

@@ -181,53 +181,6 @@ protected:
         std::filesystem::temp_directory_path() / ("orvento-token-" + std::to_string(::getpid()));
 };
 
-TEST_F(TokenFileTest, TheTokenIsTheFirstLineWithoutBlanks) {
-    for (const auto& [content, expected] : {std::pair<std::string, std::string>{"s3cret", "s3cret"},
-                                            {"  s3cret \r\nsecond line\n", "s3cret"},
-                                            {"\tabc def\n", "abc def"}}) {
-        std::string token;
-        std::string error;
-        EXPECT_TRUE(readTokenFile(write("t", content), token, error)) << error;
-        EXPECT_EQ(token, expected);
-    }
-}
-
-TEST_F(TokenFileTest, AFileThatHoldsNoTokenIsAClearError) {
-    const std::string folder = m_folder.string();
-    struct Case {
-        std::string path;
-        std::string error;
-    };
-    const Case cases[] = {
-        {folder + "/missing", "the token file " + folder + "/missing does not exist"},
-        {folder, "the token file " + folder + " is not a file"},
-        {write("empty", ""),
-         "the token file " + folder + "/empty holds no token (its first line is empty)"},
-        {write("blank", "  \nsecond\n"),
-         "the token file " + folder + "/blank holds no token (its first line is empty)"},
-        {write("large", std::string(kMaxTokenFileSize + 1, 'x')),
-         "the token file " + folder + "/large is too large to hold a token"},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.path);
-        std::string token = "before";
-        std::string error;
-        EXPECT_FALSE(readTokenFile(c.path, token, error));
-        EXPECT_EQ(error, c.error);
-        EXPECT_EQ(token, "before");
-    }
-}
-
-TEST_F(TokenFileTest, AnUnreadableFileSaysSo) {
-    if (::geteuid() == 0) GTEST_SKIP() << "root reads every file";
-    const std::string path = write("locked", "s3cret");
-    std::filesystem::permissions(path, std::filesystem::perms::none);
-    std::string token;
-    std::string error;
-    EXPECT_FALSE(readTokenFile(path, token, error));
-    EXPECT_EQ(error, "the token file " + path + " cannot be read: Permission denied");
-}
-
 // Connecting takes the token file's token when a file is set, the stored token otherwise.
 TEST_F(TokenFileTest, TheTokenForConnecting) {
     MemorySettingsStore store;
@@ -244,7 +197,8 @@ TEST_F(TokenFileTest, TheTokenForConnecting) {
 
     ASSERT_TRUE(settings.setHaldeTokenFile(m_folder.string() + "/gone"));
     EXPECT_FALSE(settings.haldeTokenForConnecting(token, error));
-    EXPECT_EQ(error, "the token file " + m_folder.string() + "/gone does not exist");
+    EXPECT_EQ(error, "the token file '" + m_folder.string() +
+                         "/gone' cannot be read: No such file or directory");
 }
 
 struct AddressCase {

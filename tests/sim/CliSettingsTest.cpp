@@ -54,6 +54,27 @@ TEST_F(CliSettingsTest, PortAndDeviceComeFromTheSettingsAndPortOverrides) {
     EXPECT_NE(other.err.find("COM13"), std::string::npos) << other.err;
 }
 
+// The token file chosen in the desktop program's settings is the command line's too, read only
+// when the Halde service is used.
+TEST_F(CliSettingsTest, TheSettingsTokenFileIsReadWhenTheServiceIsUsed) {
+    const std::string tokenFile = (runtime.settingsFile().parent_path() / "halde.token").string();
+    {
+        platform::QSettingsStore store(runtime.settingsFile().string(), "Software\\Orvento",
+                                       platform::QSettingsStore::Access::ReadWrite);
+        settings::LinkSettings links(store);
+        ASSERT_TRUE(links.setHaldeTokenFile(tokenFile));
+        ASSERT_TRUE(links.save());
+    }
+    const CliResult local = runCli(runtime, {"--device", device, "identify"});
+    EXPECT_EQ(local.exitCode, 0) << local.err;
+    const CliResult remote = runCli(runtime, {"--service", "127.0.0.1:1", "units"});
+    EXPECT_EQ(remote.exitCode, 1);
+    EXPECT_NE(
+        remote.err.find("the settings name the token file '" + tokenFile + "' cannot be read"),
+        std::string::npos)
+        << remote.err;
+}
+
 TEST_F(CliSettingsTest, AnUnreadableSettingsFileIsReportedAndLeftAlone) {
     const std::string garbage = "[Settings\nLocal Port=\"12\n\x01\x02";
     std::ofstream(runtime.settingsFile()) << garbage;

@@ -11,21 +11,9 @@
 #include <charconv>
 #include <cstring>
 
+#include "core/TokenFile.h"
+
 namespace orvento::halde {
-
-namespace {
-
-// A token is longer than a few hundred characters only when the file is not a token file.
-constexpr std::size_t kMaxTokenFile = 4096;
-
-// The token travels in a metadata value: visible ASCII only.
-bool isTokenText(std::string_view token) {
-    for (const char c : token)
-        if (c < 0x21 || c > 0x7E) return false;
-    return true;
-}
-
-}  // namespace
 
 std::string ListenAddress::text() const {
     return (ipv6 ? "[" + host + "]" : host) + ":" + std::to_string(port);
@@ -77,48 +65,6 @@ bool isLoopbackHost(std::string_view host) {
     if (::inet_pton(AF_INET6, text.c_str(), &v6) == 1)
         return std::memcmp(&v6, &in6addr_loopback, sizeof v6) == 0;
     return false;
-}
-
-bool readTokenFile(const std::string& path, std::string& token, std::string& error) {
-    token.clear();
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) {
-        error = "cannot read the token file " + path + ": " + std::strerror(errno);
-        return false;
-    }
-    // At most one byte more than a token file may hold: a device or a huge file is not read on.
-    std::string text;
-    char buffer[1024];
-    while (text.size() <= kMaxTokenFile) {
-        const ssize_t n = ::read(fd, buffer, sizeof buffer);
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) {
-            error = "cannot read the token file " + path + ": " + std::strerror(errno);
-            ::close(fd);
-            return false;
-        }
-        if (n == 0) break;
-        text.append(buffer, static_cast<std::size_t>(n));
-    }
-    ::close(fd);
-    if (text.size() > kMaxTokenFile) {
-        error = "the token file " + path + " is larger than a token: it should hold the token " +
-                "alone, on one line";
-        return false;
-    }
-    while (!text.empty() && (text.back() == '\n' || text.back() == '\r'))
-        text.pop_back();
-    if (text.empty()) {
-        error = "the token file " + path + " is empty: write the token in it, on one line";
-        return false;
-    }
-    if (!isTokenText(text)) {
-        error =
-            "the token in " + path + " may hold visible ASCII characters only: one line, no spaces";
-        return false;
-    }
-    token = std::move(text);
-    return true;
 }
 
 std::string listenFailure(const ListenAddress& address) {
@@ -176,9 +122,11 @@ bool validateConfig(const ServiceConfig& config, std::string& error) {
         error = "--tls-cert and --tls-key go together";
         return false;
     }
-    if (!isTokenText(config.token)) {
-        error = "the token may hold visible ASCII characters only (no spaces)";
-        return false;
+    if (!config.token.empty()) {
+        if (const std::string problem = core::tokenProblem(config.token); !problem.empty()) {
+            error = "--token: " + problem;
+            return false;
+        }
     }
     if (config.sessionsPerClient == 0 || config.maxSessions < config.sessionsPerClient) {
         error =

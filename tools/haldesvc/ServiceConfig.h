@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "core/TokenFile.h"
 #include "remote/HaldeProtocol.h"
 
 namespace orvento::halde {
@@ -37,10 +38,8 @@ std::optional<ListenAddress> parseListenAddress(std::string_view text, std::stri
 // network.
 bool isLoopbackHost(std::string_view host);
 
-// The token kept in the file at path, so that it never shows in the process list: the file's
-// text without its trailing line end. false with error set when the file cannot be read, holds
-// no token, or holds more than one line of visible ASCII.
-bool readTokenFile(const std::string& path, std::string& token, std::string& error);
+// The service reads its token file with the program's shared reader.
+using core::readTokenFile;
 
 // Why the service cannot listen on address, found by binding it for a moment: in use (by any
 // program, on any of the host's addresses), not an address of this host, not allowed. Said with
