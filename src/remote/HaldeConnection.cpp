@@ -4,6 +4,8 @@
 #include <limits>
 #include <sstream>
 
+#include "core/TokenFile.h"
+
 namespace orvento::remote {
 
 namespace {
@@ -39,6 +41,14 @@ HaldeConnection::HaldeConnection(HaldeEndpoint endpoint, std::shared_ptr<grpc::C
 
 std::shared_ptr<HaldeConnection> HaldeConnection::connect(const HaldeEndpoint& endpoint,
                                                           std::string& why) {
+    // A token that cannot travel in a call's metadata (a line end copied with it) would abort the
+    // call machinery: it is refused here, with the reason.
+    if (!endpoint.token.empty()) {
+        if (const std::string problem = core::tokenProblem(endpoint.token); !problem.empty()) {
+            why = "the token for the Halde service cannot be used: " + problem;
+            return nullptr;
+        }
+    }
     std::shared_ptr<grpc::ChannelCredentials> credentials;
     if (endpoint.rootCertificateFile.empty()) {
         credentials = grpc::InsecureChannelCredentials();

@@ -244,5 +244,20 @@ TEST_F(HaldeTlsTest, UnreadableKeyOrCertificateStopsTheStart) {
     EXPECT_NE(error.find("missing.key"), std::string::npos) << error;
 }
 
+// A token with a line end (copied from a file with its newline) would abort the call machinery:
+// the client refuses it before any call, saying why.
+TEST(HaldeClientTokenTest, ATokenThatCannotTravelIsRefusedBeforeAnyCall) {
+    for (const char* token : {"s3cret\n", "two words", "tab\there"}) {
+        SCOPED_TRACE(token);
+        remote::HaldeEndpoint endpoint;
+        endpoint.address = "127.0.0.1:1";
+        endpoint.token = token;
+        std::string why;
+        EXPECT_EQ(remote::HaldeConnection::connect(endpoint, why), nullptr);
+        EXPECT_NE(why.find("the token for the Halde service cannot be used"), std::string::npos)
+            << why;
+    }
+}
+
 }  // namespace
 }  // namespace orvento::halde::test
