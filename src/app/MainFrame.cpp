@@ -7,6 +7,7 @@
 #include "link/HaldeErrors.h"
 #include "link/LinkEvents.h"
 #include "link/MessageRecord.h"
+#include "link/UnitProtocol.h"
 #include "settings/Appearance.h"
 
 namespace orvento::app {
@@ -275,10 +276,8 @@ void CMainFrame::resetLmu() {
     if (m_services.prompt.ask(kResetQuestion, core::PromptButtons::YesNo,
                               core::PromptIcon::Question) != core::PromptAnswer::Yes)
         return;
-    auto record = std::make_unique<core::LmuMessage>();
-    constexpr std::array<std::uint8_t, 4> kReset{0x84, 0x0D, 0x36, 0x00};
-    record->appendBytes(kReset.data(), static_cast<std::int32_t>(kReset.size()));
-    link::sendRecord(loop(), m_handler->id(), std::move(record));
+    link::sendRecord(loop(), m_handler->id(),
+                     std::make_unique<core::LmuMessage>(link::resetRequest()));
 }
 
 bool CMainFrame::checkConstellationFeature() const {

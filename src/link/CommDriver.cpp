@@ -129,34 +129,30 @@ core::LResult CCommDriver::onMessage(core::Message& msg) {
     return 0;
 }
 
-bool isQuietMode(std::uint8_t mode) {
-    return mode == 0x01 || mode == 0x02 || mode == 0x10 || mode == 0x14;
-}
-
 std::optional<std::uint8_t> unitModeOf(const core::LmuMessage& reply) {
     // Record 83 xx 22 00 mm: a payload of at least 4 bytes after the type.
     std::uint8_t type = 0, operation = 0, status = 0, mode = 0;
     if (reply.length() < 5 || !reply.readU8(0, type) || !reply.readU8(2, operation) ||
         !reply.readU8(3, status) || !reply.readU8(4, mode))
         return std::nullopt;
-    if (type != 0x83 || operation != 0x22 || status != 0x00) return std::nullopt;
-    return static_cast<std::uint8_t>(mode & 0x7F);
+    if (type != unitOperation(UnitOp::UnitMode).type ||
+        operation != answerOperation(UnitOp::UnitMode) || status != 0x00)
+        return std::nullopt;
+    return static_cast<std::uint8_t>(mode & kModeMask);
 }
 
-core::LmuMessage unitModeRequest(std::uint8_t operation) {
+core::LmuMessage unitModeRequest(std::uint8_t request) {
     core::LmuMessage m;
-    m.appendU8(0x83);
-    m.appendU8(0x00);
-    m.appendU8(0x21);
-    m.appendU8(operation);
+    appendRequestHead(m, UnitOp::UnitMode);
+    m.appendU8(request);
     return m;
 }
 
 namespace {
 
 // Sends request up to tries times until one is answered; true when that answer is good.
-bool requestMode(const RecordExchange& exchange, std::uint8_t operation, int tries) {
-    const core::LmuMessage request = unitModeRequest(operation);
+bool requestMode(const RecordExchange& exchange, std::uint8_t modeRequest, int tries) {
+    const core::LmuMessage request = unitModeRequest(modeRequest);
     for (int i = 0; i < tries; ++i) {
         if (auto reply = exchange(request)) return unitModeOf(*reply).has_value();
     }
@@ -167,7 +163,7 @@ bool requestMode(const RecordExchange& exchange, std::uint8_t operation, int tri
 
 bool enterCommissioningMode(const RecordExchange& exchange, core::Prompt& prompt,
                             const core::StringTable& strings) {
-    const auto reply = exchange(unitModeRequest(0x00));
+    const auto reply = exchange(unitModeRequest(kModeQuery));
     if (!reply) return false;
     const auto mode = unitModeOf(*reply);
     if (!mode) return false;
@@ -176,11 +172,11 @@ bool enterCommissioningMode(const RecordExchange& exchange, core::Prompt& prompt
                                        core::PromptButtons::YesNo, core::PromptIcon::Question);
         if (answer != core::PromptAnswer::Yes) return false;
     }
-    return requestMode(exchange, 0x03, 4);
+    return requestMode(exchange, kModeEnterCommissioning, 4);
 }
 
 bool leaveCommissioningMode(const RecordExchange& exchange) {
-    return requestMode(exchange, 0x01, 2);
+    return requestMode(exchange, kModeLeaveCommissioning, 2);
 }
 
 }  // namespace orvento::link

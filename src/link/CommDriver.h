@@ -14,6 +14,7 @@
 #include "core/Prompt.h"
 #include "core/StringTable.h"
 #include "link/LinkEvents.h"
+#include "link/UnitProtocol.h"
 
 namespace orvento::link {
 
@@ -115,11 +116,12 @@ private:
 using RecordExchange =
     std::function<std::unique_ptr<core::LmuMessage>(const core::LmuMessage& request)>;
 
-// Modes in which the unit measures nothing, so that entering commissioning mode needs no question.
-bool isQuietMode(std::uint8_t mode);
+// Entering commissioning mode needs no question in a quiet mode (isQuietMode, UnitProtocol.h).
 // The mode of a good unit-mode reply (83 xx 22 00 mm), or nothing when the reply is not good.
 std::optional<std::uint8_t> unitModeOf(const core::LmuMessage& reply);
-core::LmuMessage unitModeRequest(std::uint8_t operation);  // 0 query, 3 enter, 1 leave
+// The unit mode request on the unit object; request is kModeQuery, kModeEnterCommissioning or
+// kModeLeaveCommissioning.
+core::LmuMessage unitModeRequest(std::uint8_t request);
 
 // Queries the mode, asks the user when the unit is measuring, then requests commissioning mode
 // (up to 4 times until one is answered). True when the unit confirmed.

@@ -7,43 +7,56 @@ namespace orvento::link {
 
 namespace {
 
-// Parameter messages (type 0x84): item reads and writes, software download and activation.
-constexpr std::array<OperationPair, 16> kParameterTable{{
-    {0x12, 0x01},
-    {0x13, 0x02},
-    {0x05, 0x53},
-    {0x06, 0x56},
-    {0x17, 0x54},
-    {0x18, 0x57},
-    {0x1B, 0x58},
-    {0x1C, 0x59},
-    {0x30, 0x71},
-    {0x31, 0x72},
-    {0x32, 0x73},
-    {0x33, 0x74},
-    {0x34, 0x75},
-    {0x35, 0x76},
-    {0x36, 0x77},
-    {0x37, 0x78},
-}};
+// The pairs of the rows of one table, each operation once: a request's, then its answer's.
+struct PairList {
+    std::array<OperationPair, 2 * kUnitOperations.size()> pairs{};
+    std::size_t size = 0;
+    bool consistent = true;  // no operation with two service values, no service value twice
 
-// Monitoring and test messages (every other type), the unit-mode messages among them.
-constexpr std::array<OperationPair, 14> kMonitoringTable{{
-    {0x14, 0x63},
-    {0x15, 0x64},
-    {0x12, 0x66},
-    {0x13, 0x67},
-    {0x03, 0x47},
-    {0x04, 0x41},
-    {0x21, 0x03},
-    {0x22, 0x04},
-    {0x23, 0x65},
-    {0x24, 0x69},
-    {0x32, 0x80},
-    {0x33, 0x81},
-    {0x30, 0x82},
-    {0x31, 0x83},
-}};
+    constexpr void add(OperationPair pair) {
+        for (std::size_t i = 0; i < size; ++i) {
+            if (pairs[i].record == pair.record) {
+                consistent = consistent && pairs[i].service == pair.service;
+                return;
+            }
+            consistent = consistent && pairs[i].service != pair.service;
+        }
+        pairs[size++] = pair;
+    }
+};
+
+constexpr PairList pairsOfTable(bool parameterType) {
+    PairList list;
+    for (const UnitOperation& row : kUnitOperations) {
+        if ((row.type == kParameterMessage) != parameterType) continue;
+        list.add(row.request);
+        if (row.answer) list.add(*row.answer);
+    }
+    return list;
+}
+
+template <bool ParameterType>
+constexpr auto derivedTable() {
+    constexpr PairList list = pairsOfTable(ParameterType);
+    static_assert(list.consistent,
+                  "the unit table gives an operation two service values, or two operations one");
+    std::array<OperationPair, list.size> table{};
+    for (std::size_t i = 0; i < list.size; ++i)
+        table[i] = list.pairs[i];
+    return table;
+}
+
+constexpr auto kParameterTable = derivedTable<true>();
+constexpr auto kMonitoringTable = derivedTable<false>();
+
+constexpr bool disjoint(std::span<const OperationPair> a, std::span<const OperationPair> b) {
+    for (const OperationPair& x : a)
+        for (const OperationPair& y : b)
+            if (x.service == y.service) return false;
+    return true;
+}
+static_assert(disjoint(kParameterTable, kMonitoringTable),
+              "the service values of the two tables must tell the tables apart");
 
 }  // namespace
 
@@ -53,7 +66,7 @@ std::span<const OperationPair> operationTable(bool parameterType) {
 }
 
 std::span<const OperationPair> operationTableFor(std::uint8_t messageType) {
-    return operationTable(messageType == kHaldeParameterType);
+    return operationTable(messageType == kParameterMessage);
 }
 
 std::uint8_t translateForward(std::uint8_t messageType, std::uint8_t operation) {

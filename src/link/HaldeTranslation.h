@@ -5,6 +5,7 @@
 #include <string>
 
 #include "link/HaldeInterfaces.h"
+#include "link/UnitProtocol.h"
 
 // How a unit message record travels over the Halde service. The service carries neither the
 // message type nor the object byte: a request is "S", the operation byte translated to the
@@ -14,20 +15,12 @@ namespace orvento::link {
 
 inline constexpr std::uint8_t kHaldeRequestLead = 0x53;  // "S"
 inline constexpr std::uint8_t kHaldeReplyLead = 0x54;    // "T"
-// Records of this type translate their operation through the parameter table; every other type
-// through the monitoring table.
-inline constexpr std::uint8_t kHaldeParameterType = 0x84;
 
-// One row of an operation table: the operation byte in the record and the value the service uses.
-struct OperationPair {
-    std::uint8_t record;
-    std::uint8_t service;
-};
-
-// The parameter table (parameterType true, messages of type 0x84) or the monitoring table (every
-// other type). Within a table both columns hold each value at most once, and the service values of
-// the two tables do not overlap, so the service can tell from the value alone which table it came
-// from.
+// The parameter table (parameterType true, messages of type kParameterMessage) or the monitoring
+// table (every other type): the request and answer operations of the unit messages of that type
+// (UnitProtocol.h), each once, in the order of the rows. Within a table both columns hold each
+// value at most once, and the service values of the two tables do not overlap, so the service can
+// tell from the value alone which table it came from.
 std::span<const OperationPair> operationTable(bool parameterType);
 std::span<const OperationPair> operationTableFor(std::uint8_t messageType);
 

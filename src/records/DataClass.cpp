@@ -5,19 +5,18 @@
 #include "core/WindowMessages.h"
 #include "link/CommHandler.h"
 #include "link/MessageRecord.h"
+#include "link/UnitProtocol.h"
 
 namespace orvento::records {
 
 namespace {
 
-constexpr std::uint8_t kParameterType = 0x84;
-constexpr std::uint8_t kOpRead = 0x17;
-constexpr std::uint8_t kOpReadAnswer = 0x18;
-constexpr std::uint8_t kOpWrite = 0x05;
-constexpr std::uint8_t kOpWriteAnswer = 0x06;
-constexpr std::uint8_t kOpTransaction = 0x12;
-constexpr std::uint8_t kOpTransactionAnswer = 0x13;
-constexpr std::uint8_t kOpRejected = 0xF0;
+using link::UnitOp;
+
+constexpr std::uint8_t kParameterType = link::kParameterMessage;
+constexpr std::uint8_t kOpReadAnswer = link::answerOperation(UnitOp::ItemRead);
+constexpr std::uint8_t kOpWriteAnswer = link::answerOperation(UnitOp::ItemWrite);
+constexpr std::uint8_t kOpTransactionAnswer = link::answerOperation(UnitOp::UpdateTransaction);
 constexpr std::size_t kMaxValueBytes = 0xFF;  // what the length byte of a write can count
 
 }  // namespace
@@ -137,7 +136,7 @@ bool CDataClass::WriteNext() {
     while (!m_writeQueue.empty()) {
         const std::uint16_t item = m_writeQueue.front();
         if (item == kBeginUpdate || item == kEndUpdate) {
-            SendTransaction(item == kBeginUpdate ? 1 : 0);
+            SendTransaction(item == kBeginUpdate ? link::kBeginUpdateFlag : link::kEndUpdateFlag);
         } else if (const auto value = encodeItem(item); !value) {
             if (m_progress) m_progress->step();
             m_writeQueue.erase(m_writeQueue.begin());
@@ -182,11 +181,9 @@ void CDataClass::send(std::unique_ptr<core::LmuMessage> request) {
 std::unique_ptr<core::LmuMessage> CDataClass::readRequest(std::uint8_t objectId,
                                                           std::uint16_t item) {
     auto m = std::make_unique<core::LmuMessage>();
-    m->appendU8(kParameterType);
-    m->appendU8(objectId);
-    m->appendU8(kOpRead);
-    m->appendU8(0x01);
-    m->appendU8(0x00);
+    link::appendRequestHead(*m, UnitOp::ItemRead, objectId);
+    m->appendBytes(link::kItemReadLead.data(),
+                   static_cast<std::int32_t>(link::kItemReadLead.size()));
     m->appendU16(item);
     return m;
 }
@@ -195,9 +192,7 @@ std::unique_ptr<core::LmuMessage> CDataClass::writeRequest(std::uint8_t objectId
                                                            std::uint16_t item,
                                                            std::span<const std::uint8_t> value) {
     auto m = std::make_unique<core::LmuMessage>();
-    m->appendU8(kParameterType);
-    m->appendU8(objectId);
-    m->appendU8(kOpWrite);
+    link::appendRequestHead(*m, UnitOp::ItemWrite, objectId);
     m->appendU16(item);
     m->appendU8(static_cast<std::uint8_t>(value.size()));
     m->appendBytes(value.data(), static_cast<std::int32_t>(value.size()));
@@ -207,9 +202,7 @@ std::unique_ptr<core::LmuMessage> CDataClass::writeRequest(std::uint8_t objectId
 std::unique_ptr<core::LmuMessage> CDataClass::transactionRequest(std::uint8_t objectId,
                                                                  std::uint16_t flag) {
     auto m = std::make_unique<core::LmuMessage>();
-    m->appendU8(kParameterType);
-    m->appendU8(objectId);
-    m->appendU8(kOpTransaction);
+    link::appendRequestHead(*m, UnitOp::UpdateTransaction, objectId);
     m->appendU16(flag);
     return m;
 }
@@ -239,7 +232,7 @@ core::LResult CDataClass::onMessage(core::Message& msg) {
         !answer->readU8(2, operation) || object != m_objectId)
         return 0;  // not for this record
     Parse outcome = Parse::Ignored;
-    if (operation == kOpRejected)
+    if (operation == link::kRejectedOperation)
         outcome = Parse::Failure;
     else if (m_state == Reading)
         outcome = parseReadAnswer(*answer);

@@ -6,6 +6,7 @@
 #include <array>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "ItemCatalogue.h"
 #include "RequestMapping.h"
@@ -35,13 +36,17 @@ Bytes hex(std::string_view text) {
 
 TEST(HaldeMappingTest, TheTableHoldsEveryPairOfBothTranslationTablesOnce) {
     std::set<std::pair<std::uint8_t, std::uint8_t>> seen;  // (type, operation)
-    for (const OperationRow& row : operationRows()) {
+    for (const link::UnitOperation& row : link::kUnitOperations) {
         SCOPED_TRACE(std::string(row.name));
-        EXPECT_TRUE(row.type == kParameterType || row.type == kMonitoringType);
+        EXPECT_TRUE(row.type == link::kParameterMessage || row.type == link::kMonitoringMessage);
         // Rows that share an operation (reset and activation, BER and search) are one pair.
-        seen.insert({row.type, row.operation});
-        EXPECT_EQ(driverForward(row.type, row.operation), row.service);
-        EXPECT_EQ(serviceOperation(row.type, row.operation), row.service);
+        std::vector<link::OperationPair> pairs{row.request};
+        if (row.answer) pairs.push_back(*row.answer);
+        for (const link::OperationPair& pair : pairs) {
+            seen.insert({row.type, pair.record});
+            EXPECT_EQ(driverForward(row.type, pair.record), pair.service);
+            EXPECT_EQ(serviceOperation(row.type, pair.record), pair.service);
+        }
     }
     const auto parameter = link::operationTable(true);
     const auto monitoring = link::operationTable(false);
@@ -118,7 +123,7 @@ TEST(HaldeMappingTest, RequestsAreRebuiltIntoTheirUnitMessages) {
         {"constellation history", "83 12 30 00 00", "83 12 30 00 00"},
         {"constellation statistics", "83 13 32 00 00", "83 13 32 00 00"},
     };
-    std::set<const OperationRow*> used;
+    std::set<const link::UnitOperation*> used;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const Bytes request = driverRequest(hex(c.record));
@@ -129,8 +134,8 @@ TEST(HaldeMappingTest, RequestsAreRebuiltIntoTheirUnitMessages) {
         used.insert(rebuilt.row);
     }
     // The cases reach every request row of the table.
-    for (const OperationRow& row : operationRows()) {
-        if (row.role == OperationRole::Request) {
+    for (const link::UnitOperation& row : link::kUnitOperations) {
+        if (row.sent) {
             EXPECT_TRUE(used.contains(&row)) << row.name;
         }
     }
@@ -147,7 +152,9 @@ TEST(HaldeMappingTest, RequestsTheServiceCannotRebuildAreRefused) {
         {"lead alone", "53", "a request is"},
         {"reply lead", "54 03 00", "a request is"},
         {"an answer's operation", "53 57 01 00 30 05", "not a request"},
+        {"an answer two requests share", "53 64 00 0E", "not a request"},
         {"an operation no message carries", "53 65 00", "carried by no unit message"},
+        {"the answer no message carries", "53 69 00", "carried by no unit message"},
         {"a value in neither table", "53 99 00", "names no unit message"},
         {"read of an unknown item", "53 54 01 00 12 34", "item 0x1234"},
         {"read without an item", "53 54 01 00", "names no item"},

@@ -24,9 +24,9 @@ Bytes repeat(std::uint8_t b, std::size_t n) {
 
 // 84 obj 17 01 00 idHi idLo
 Bytes readRequest(ItemKey key) {
-    return {kTypeParameter,
+    return {link::kParameterMessage,
             key.object,
-            kOpRead,
+            link::requestOperation(link::UnitOp::ItemRead),
             0x01,
             0x00,
             static_cast<std::uint8_t>(key.id >> 8),
@@ -35,9 +35,9 @@ Bytes readRequest(ItemKey key) {
 
 // 84 obj 05 idHi idLo n value
 Bytes writeRequest(ItemKey key, const Bytes& value) {
-    Bytes m{kTypeParameter,
+    Bytes m{link::kParameterMessage,
             key.object,
-            kOpWrite,
+            link::requestOperation(link::UnitOp::ItemWrite),
             static_cast<std::uint8_t>(key.id >> 8),
             static_cast<std::uint8_t>(key.id & 0xFF),
             static_cast<std::uint8_t>(value.size())};
@@ -128,9 +128,9 @@ TEST(ItemCatalogueTest, EveryItemOfAFreshUnitAnswersItsRead) {
         const auto reply = unit.handle(request);
         ASSERT_EQ(reply.answers.size(), 1u) << formatKey(c.key);
         // 84 obj 18 01 00 idHi idLo len status value: len counts four bytes and the value.
-        Bytes expected{kTypeParameter,
+        Bytes expected{link::kParameterMessage,
                        c.key.object,
-                       kOpReadAnswer,
+                       link::answerOperation(link::UnitOp::ItemRead),
                        0x01,
                        0x00,
                        request[5],
@@ -373,9 +373,9 @@ TEST(ItemCatalogueTest, WritesAreStoredInTheirLayoutAndReadBackInTheReadLayout) 
         const auto reply = unit.handle(writeRequest(c.key, c.value));
         ASSERT_EQ(reply.answers.size(), 1u) << c.name;
         // 84 obj 06 idHi idLo status
-        const Bytes expected{kTypeParameter,
+        const Bytes expected{link::kParameterMessage,
                              c.key.object,
-                             kOpWriteAnswer,
+                             link::answerOperation(link::UnitOp::ItemWrite),
                              static_cast<std::uint8_t>(c.key.id >> 8),
                              static_cast<std::uint8_t>(c.key.id & 0xFF),
                              static_cast<std::uint8_t>(c.status)};

@@ -382,7 +382,7 @@ TEST_F(UnitLinkTest, AnswerFaultsStandInForTheUnit) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.fault);
         model = UnitModel{};
-        model.setMode(kModeCommissioning);
+        model.setMode(link::kModeCommissioning);
         computer = std::make_unique<Computer>();
         make(c.fault);
         send("84 07 05 20 05 04 01 2C 01 2C");

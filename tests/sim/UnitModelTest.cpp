@@ -154,7 +154,7 @@ TEST_F(TransactionTest, ResetAndNewLinkDiscardStagedWrites) {
     };
     const Case cases[] = {
         {"reset", [](UnitModel& u) { u.boot(); }, kDefaultPowerUpMode},
-        {"new link", [](UnitModel& u) { u.linkOpened(); }, kModeCommissioning},
+        {"new link", [](UnitModel& u) { u.linkOpened(); }, link::kModeCommissioning},
     };
     for (const Case& c : cases) {
         UnitModel u;
@@ -164,7 +164,7 @@ TEST_F(TransactionTest, ResetAndNewLinkDiscardStagedWrites) {
         c.lose(u);
         EXPECT_FALSE(u.transactionOpen()) << c.name;
         EXPECT_EQ(u.mode(), c.modeAfter) << c.name;
-        if (u.mode() != kModeCommissioning) ask(u, "83 00 21 03");
+        if (u.mode() != link::kModeCommissioning) ask(u, "83 00 21 03");
         // The computer's end update must fail: its values never arrived.
         EXPECT_EQ(ask(u, "84 07 12 00 00"), Answers{"84 07 13 00 00 06"}) << c.name;
         EXPECT_EQ(core::toHex(*u.stored({0x07, 0x2005})), "00 00 00 00") << c.name;

@@ -8,65 +8,23 @@
 //   answer  = type object operation data...     what the unit sends back
 //   reply   = "T" service-operation data...     the answer's operation translated like a request's
 //
-// One table holds every operation of the two translation tables (the parameter table for type
-// 0x84, the monitoring table for every other type) with what the service needs to rebuild a
-// request: the message type, the operation on the unit, and how the object follows from the data.
-// The service values of the two tables do not overlap, so the value alone tells the type. Where
-// two unit messages share a service value, the table tells them apart by their data.
+// The unit messages and their service values are the link's table (link/UnitProtocol.h); the two
+// translation tables are made from it. The service values of the two tables do not overlap, so the
+// value alone tells the type. Where two unit messages share a service value, the table tells them
+// apart by their data. Beside the table stands what only the service decides: on which object it
+// puts a request whose row has no object of its own.
 
 #include <cstdint>
 #include <optional>
 #include <span>
 #include <string>
-#include <string_view>
 #include <vector>
+
+#include "link/UnitProtocol.h"
 
 namespace orvento::halde {
 
 using Bytes = std::vector<std::uint8_t>;
-
-inline constexpr std::uint8_t kRequestLead = 0x53;  // "S"
-inline constexpr std::uint8_t kReplyLead = 0x54;    // "T"
-inline constexpr std::uint8_t kParameterType = 0x84;
-inline constexpr std::uint8_t kMonitoringType = 0x83;
-// The link's own message type: the unit's restart indication has it. After a reset it comes in
-// place of an answer, and carries no operation.
-inline constexpr std::uint8_t kLinkHandshakeType = 0xD0;
-
-// What a row of the table is.
-enum class OperationRole : std::uint8_t {
-    Request,  // a request the service rebuilds
-    Answer,   // the unit's answer: translated into replies, refused as a request
-    Unused,   // in the translation tables, but carried by no unit message the service knows
-};
-
-// How the object byte follows from the request data.
-enum class ObjectFrom : std::uint8_t {
-    Row,          // the row's object
-    ReadItem,     // item read, data 01 00 idHi idLo: the object that holds the item
-    WrittenItem,  // item write, data idHi idLo n value...: the object that holds the item
-};
-
-// Which data a row takes among the rows that share its service value; the first row that takes
-// the data wins.
-enum class DataMatch : std::uint8_t {
-    Any,
-    SingleZero,     // exactly the byte 00
-    BerSubcommand,  // a second byte of E0 (start), D0 (stop) or F0 (poll)
-};
-
-struct OperationRow {
-    std::string_view name;
-    std::uint8_t type;       // kParameterType, or kMonitoringType standing for every other type
-    std::uint8_t operation;  // on the unit
-    std::uint8_t service;    // in requests and replies
-    OperationRole role;
-    ObjectFrom objectFrom = ObjectFrom::Row;
-    std::uint8_t object = 0;  // ObjectFrom::Row
-    DataMatch data = DataMatch::Any;
-};
-
-std::span<const OperationRow> operationRows();
 
 // The object that holds an item the program reads or writes; nothing for an item it never uses.
 // An item that two records reach through two objects (the software version, the serial number)
@@ -79,7 +37,7 @@ std::uint8_t serviceOperation(std::uint8_t type, std::uint8_t operation);
 
 struct RebuiltMessage {
     Bytes message;  // type object operation data...; empty when the request cannot be rebuilt
-    const OperationRow* row = nullptr;
+    const link::UnitOperation* row = nullptr;
     std::string error;  // why it cannot
 };
 

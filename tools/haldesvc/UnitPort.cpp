@@ -1,5 +1,6 @@
 #include "UnitPort.h"
 
+#include "link/UnitProtocol.h"
 #include "remote/HaldeProtocol.h"
 
 namespace orvento::halde {
@@ -170,13 +171,16 @@ void UnitPort::settle(const std::string& session, UnitEffect effect, bool answer
         m_updating = false;
     }
     // The answers that tell: the unit mode answer 00 mode, the update answer flag flag status.
-    const bool modeAnswer = answered && answer.size() >= 5 && answer[2] == 0x22 && answer[3] == 0;
-    const bool updateAnswer = answered && answer.size() >= 5 && answer[2] == 0x13;
+    const bool modeAnswer = answered && answer.size() >= 5 &&
+                            answer[2] == link::answerOperation(link::UnitOp::UnitMode) &&
+                            answer[3] == 0;
+    const bool updateAnswer = answered && answer.size() >= 5 &&
+                              answer[2] == link::answerOperation(link::UnitOp::UpdateTransaction);
     switch (effect) {
         case UnitEffect::EntersCommissioning:
         case UnitEffect::SetsMode:
             if (modeAnswer)
-                m_commissioning = (answer[4] & 0x7F) == 0x01;
+                m_commissioning = (answer[4] & link::kModeMask) == link::kModeCommissioning;
             else if (!answered && effect == UnitEffect::EntersCommissioning)
                 m_commissioning = true;  // it may have entered: held until it leaves or closes
             break;

@@ -7,11 +7,7 @@ namespace orvento::sim {
 
 namespace {
 
-constexpr std::uint8_t kModeQuery = 0x00;
-constexpr std::uint8_t kModeEnter = 0x03;
-constexpr std::uint8_t kModeLeave = 0x01;
-constexpr std::uint16_t kBeginUpdate = 1;
-constexpr std::uint16_t kEndUpdate = 0;
+using link::UnitOp;
 
 std::uint16_t u16(std::span<const std::uint8_t> bytes, std::size_t at) {
     return static_cast<std::uint16_t>((bytes[at] << 8) | bytes[at + 1]);
@@ -37,15 +33,21 @@ std::uint8_t low(std::uint16_t v) {
     return static_cast<std::uint8_t>(v & 0xFF);
 }
 
+// The message is a request of op: its type and operation.
+bool isRequest(std::span<const std::uint8_t> m, UnitOp op) {
+    return m.size() >= 3 && m[0] == link::unitOperation(op).type &&
+           m[2] == link::requestOperation(op);
+}
+
 bool wellFormedRead(std::span<const std::uint8_t> m) {
     // 84 obj 17 01 00 idHi idLo
-    return m.size() == 7 && m[0] == kTypeParameter && m[2] == kOpRead && m[3] == 0x01 &&
-           m[4] == 0x00;
+    return m.size() == 7 && isRequest(m, UnitOp::ItemRead) && m[3] == link::kItemReadLead[0] &&
+           m[4] == link::kItemReadLead[1];
 }
 
 bool wellFormedWrite(std::span<const std::uint8_t> m) {
     // 84 obj 05 idHi idLo n value[n]
-    return m.size() >= 6 && m[0] == kTypeParameter && m[2] == kOpWrite && m.size() == 6u + m[5];
+    return m.size() >= 6 && isRequest(m, UnitOp::ItemWrite) && m.size() == 6u + m[5];
 }
 
 Bytes readAnswer(std::span<const std::uint8_t> request, ItemStatus status,
@@ -55,7 +57,7 @@ Bytes readAnswer(std::span<const std::uint8_t> request, ItemStatus status,
     out.reserve(9 + value.size());
     out.push_back(request[0]);
     out.push_back(request[1]);
-    out.push_back(kOpReadAnswer);
+    out.push_back(link::answerOperation(UnitOp::ItemRead));
     for (std::size_t i = 3; i < 7; ++i)
         out.push_back(request[i]);
     out.push_back(static_cast<std::uint8_t>(4 + value.size()));
@@ -66,7 +68,8 @@ Bytes readAnswer(std::span<const std::uint8_t> request, ItemStatus status,
 }
 
 Bytes writeAnswer(std::span<const std::uint8_t> request, std::uint8_t status) {
-    return answer(request[0], request[1], kOpWriteAnswer, {request[3], request[4], status});
+    return answer(request[0], request[1], link::answerOperation(UnitOp::ItemWrite),
+                  {request[3], request[4], status});
 }
 
 // The largest value a read answer can carry: its length byte also counts four bytes of header.
@@ -76,12 +79,12 @@ constexpr std::size_t kMaxAnswerValue = 0xFF - 4;
 
 const UnitModel::Route UnitModel::kRoutes[] = {
     // Unit mode: the same request on the unit object and on the GSM receiver object.
-    {kTypeMonitoring, 0x00, kOpUnitMode, false, &UnitModel::unitMode},
-    {kTypeMonitoring, 0x02, kOpUnitMode, false, &UnitModel::unitMode},
-    {kTypeParameter, kObjectReset, kOpReset, false, &UnitModel::reset},
-    {kTypeParameter, kItemObjects, kOpRead, false, &UnitModel::readItem},
-    {kTypeParameter, kItemObjects, kOpWrite, true, &UnitModel::writeItem},
-    {kTypeParameter, kItemObjects, kOpUpdate, true, &UnitModel::update},
+    {UnitOp::UnitMode, kRowObject, false, &UnitModel::unitMode},
+    {UnitOp::UnitMode, link::kGsmReceiverObject, false, &UnitModel::unitMode},
+    {UnitOp::Reset, kRowObject, false, &UnitModel::reset},
+    {UnitOp::ItemRead, kItemObjects, false, &UnitModel::readItem},
+    {UnitOp::ItemWrite, kItemObjects, true, &UnitModel::writeItem},
+    {UnitOp::UpdateTransaction, kItemObjects, true, &UnitModel::update},
 };
 
 UnitModel::UnitModel(UnitOptions options)
@@ -95,7 +98,7 @@ UnitModel::UnitModel(UnitOptions options)
 
 Bytes UnitModel::rejection(std::span<const std::uint8_t> message) {
     auto at = [&](std::size_t i) -> std::uint8_t { return i < message.size() ? message[i] : 0; };
-    return answer(at(0), at(1), kOpRejected, {at(2)});
+    return answer(at(0), at(1), link::kRejectedOperation, {at(2)});
 }
 
 Bytes UnitModel::itemStatusAnswer(std::span<const std::uint8_t> message, std::uint8_t status) {
@@ -108,9 +111,15 @@ UnitModel::Reply UnitModel::handle(std::span<const std::uint8_t> message) {
     if (message.size() < 3) return {{rejection(message)}};
     Request request{message, message[0], message[1], message[2], message.subspan(3)};
     for (const Route& route : kRoutes) {
-        if (route.type != request.type || route.operation != request.operation) continue;
-        const bool objectMatches = route.object == kItemObjects ? hasItemsOn(request.object)
-                                                                : route.object == request.object;
+        const link::UnitOperation& row = link::unitOperation(route.message);
+        if (row.type != request.type || row.request.record != request.operation) continue;
+        bool objectMatches = false;
+        if (route.object == kItemObjects)
+            objectMatches = hasItemsOn(request.object);
+        else if (route.object == kRowObject)
+            objectMatches = row.object == request.object;
+        else
+            objectMatches = route.object == request.object;
         if (!objectMatches) continue;
         // Changing anything needs commissioning mode; a measuring unit refuses.
         if (route.commissioningOnly && !inCommissioningMode()) return {{rejection(message)}};
@@ -158,11 +167,11 @@ UnitModel::Reply UnitModel::update(const Request& request) {
     if (request.data.size() != 2) return {{rejection(request.message)}};
     const std::uint16_t flag = u16(request.data, 0);
     ItemStatus status = ItemStatus::Ok;
-    if (flag == kBeginUpdate) {
+    if (flag == link::kBeginUpdateFlag) {
         // A begin while one is open starts afresh: the earlier batch was abandoned unfinished.
         discardTransaction();
         m_transactionOpen = true;
-    } else if (flag == kEndUpdate) {
+    } else if (flag == link::kEndUpdateFlag) {
         if (!m_transactionOpen) {
             // Nothing to apply: the writes were discarded (reset, new link) or never staged. The
             // computer must learn that its values did not arrive.
@@ -176,29 +185,31 @@ UnitModel::Reply UnitModel::update(const Request& request) {
     } else {
         status = ItemStatus::BadValue;
     }
-    return {{answer(request.type, request.object, kOpUpdateAnswer,
+    return {{answer(request.type, request.object, link::answerOperation(UnitOp::UpdateTransaction),
                     {high(flag), low(flag), static_cast<std::uint8_t>(status)})}};
 }
 
 UnitModel::Reply UnitModel::unitMode(const Request& request) {
     if (request.data.size() != 1) return {{rejection(request.message)}};
     switch (request.data[0]) {
-        case kModeQuery:
+        case link::kModeQuery:
             break;
-        case kModeEnter:
-            m_mode = kModeCommissioning;
+        case link::kModeEnterCommissioning:
+            m_mode = link::kModeCommissioning;
             break;
-        case kModeLeave:
+        case link::kModeLeaveCommissioning:
             m_mode = m_options.powerUpMode;
             break;
         default:
             return {{rejection(request.message)}};
     }
-    return {{answer(request.type, request.object, kOpUnitModeAnswer, {0x00, m_mode})}};
+    return {{answer(request.type, request.object, link::answerOperation(UnitOp::UnitMode),
+                    {0x00, m_mode})}};
 }
 
 UnitModel::Reply UnitModel::reset(const Request& request) {
-    if (request.data.size() != 1 || request.data[0] != 0x00) return {{rejection(request.message)}};
+    if (!link::takesData(link::unitOperation(UnitOp::Reset).data, request.data))
+        return {{rejection(request.message)}};
     return {{}, true};
 }
 

@@ -8,32 +8,12 @@
 #include <vector>
 
 #include "ItemCatalogue.h"
+#include "link/UnitProtocol.h"
 
 namespace orvento::sim {
 
-// Message types and operations the unit understands.
-inline constexpr std::uint8_t kTypeMonitoring = 0x83;
-inline constexpr std::uint8_t kTypeParameter = 0x84;
-
-inline constexpr std::uint8_t kOpRead = 0x17;
-inline constexpr std::uint8_t kOpReadAnswer = 0x18;
-inline constexpr std::uint8_t kOpWrite = 0x05;
-inline constexpr std::uint8_t kOpWriteAnswer = 0x06;
-inline constexpr std::uint8_t kOpUpdate = 0x12;
-inline constexpr std::uint8_t kOpUpdateAnswer = 0x13;
-inline constexpr std::uint8_t kOpUnitMode = 0x21;
-inline constexpr std::uint8_t kOpUnitModeAnswer = 0x22;
-inline constexpr std::uint8_t kOpReset = 0x36;
-inline constexpr std::uint8_t kOpRejected = 0xF0;
-
-inline constexpr std::uint8_t kObjectReset = 0x0D;
-
-// Unit modes. The modes that are not measuring: commissioning, idle, channel search running and
-// measuring cells; anything else is a measurement mode.
-inline constexpr std::uint8_t kModeCommissioning = 0x01;
-inline constexpr std::uint8_t kModeIdle = 0x02;
-inline constexpr std::uint8_t kModeChannelSearch = 0x10;
-inline constexpr std::uint8_t kModeMeasuringCells = 0x14;
+// The mode the unit starts in unless told otherwise: a measurement mode (the quiet modes are in
+// link/UnitProtocol.h).
 inline constexpr std::uint8_t kDefaultPowerUpMode = 0x05;
 
 struct UnitOptions {
@@ -45,8 +25,8 @@ struct UnitOptions {
 // object, operation and data), answers out. It holds the items as stored bytes, the unit mode and
 // the update transaction.
 //
-// Requests are routed by a table of (type, object, operation) to handlers; a new kind of request
-// (a status view's poll, firmware download) is one more row and one more handler.
+// Requests are routed by a table of (unit message, object) to handlers; a new kind of request (a
+// status view's poll, firmware download) is one more route and one more handler.
 class UnitModel {
 public:
     struct Reply {
@@ -71,7 +51,7 @@ public:
 
     std::uint8_t mode() const { return m_mode; }
     void setMode(std::uint8_t mode) { m_mode = mode; }
-    bool inCommissioningMode() const { return m_mode == kModeCommissioning; }
+    bool inCommissioningMode() const { return m_mode == link::kModeCommissioning; }
     std::uint8_t powerUpMode() const { return m_options.powerUpMode; }
     bool transactionOpen() const { return m_transactionOpen; }
     std::size_t stagedWrites() const { return m_staged.size(); }
@@ -97,12 +77,13 @@ private:
     };
     using Handler = Reply (UnitModel::*)(const Request&);
 
-    // One row of the routing table. kItemObjects stands for every object that has items.
-    static constexpr int kItemObjects = -1;
+    // One row of the routing table: a unit message on an object. kRowObject stands for the
+    // message's own object, kItemObjects for every object that has items.
+    static constexpr int kRowObject = -1;
+    static constexpr int kItemObjects = -2;
     struct Route {
-        std::uint8_t type;
+        link::UnitOp message;
         int object;
-        std::uint8_t operation;
         bool commissioningOnly;
         Handler handler;
     };
