@@ -97,7 +97,8 @@ int runMode(const LinkOptions& options, const std::string& action, const Command
                                    : "commissioning mode entered\n");
             return static_cast<int>(kExitOk);
         }
-        const std::uint8_t operation = action == "leave" ? 0x01 : 0x00;
+        const std::uint8_t operation =
+            action == "leave" ? link::kModeLeaveCommissioning : link::kModeQuery;
         const auto reply =
             session.exchange(std::make_unique<core::LmuMessage>(link::unitModeRequest(operation)));
         if (!reply) return static_cast<int>(kExitFailed);

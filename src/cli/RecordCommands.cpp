@@ -163,11 +163,12 @@ int dryRun(const RecordTable& table, const WritePlan& plan, const CommandIo& io)
     const auto record = table.make({loop, {}, nullptr, {}});
     if (!applyPlan(*record, plan, io.err)) return kExitUsage;
     using R = records::CDataClass;
-    std::vector<std::string> requests{hexOf(*R::transactionRequest(record->objectId(), 1))};
+    std::vector<std::string> requests{
+        hexOf(*R::transactionRequest(record->objectId(), link::kBeginUpdateFlag))};
     for (std::uint16_t item : record->writeQueue())
         if (const auto value = record->encodeItem(item))
             requests.push_back(hexOf(*R::writeRequest(record->objectId(), item, *value)));
-    requests.push_back(hexOf(*R::transactionRequest(record->objectId(), 0)));
+    requests.push_back(hexOf(*R::transactionRequest(record->objectId(), link::kEndUpdateFlag)));
     if (io.json) {
         io.out << nlohmann::ordered_json{{"ok", true},
                                          {"record", table.name},

@@ -12,6 +12,7 @@
 #include "link/FbusDriver.h"
 #include "link/HaldeDriver.h"
 #include "link/MessageRecord.h"
+#include "link/UnitProtocol.h"
 
 namespace orvento::cli {
 
@@ -249,7 +250,7 @@ int Session::open() {
 int Session::enterCommissioning() {
     // Asked first: a unit already in commissioning mode was put there before this run, and is
     // neither entered nor left by it.
-    const auto reply = exchange(std::make_unique<core::LmuMessage>(link::unitModeRequest(0x00)));
+    const auto reply = exchange(std::make_unique<core::LmuMessage>(link::unitModeRequest(link::kModeQuery)));
     if (!reply) return kExitFailed;
     if (link::unitModeOf(*reply) == kCommissioningMode) {
         m_foundInCommissioning = true;

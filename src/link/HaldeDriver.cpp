@@ -5,6 +5,7 @@
 
 #include "link/HaldeErrors.h"
 #include "link/HaldeTranslation.h"
+#include "link/UnitProtocol.h"
 
 namespace orvento::link {
 
@@ -128,7 +129,7 @@ bool CHaldeDriver::openLink(const std::string& target) {
     if (opened) {
         // Only the call's result counts: it shows that requests reach the unit.
         ByteString reply;
-        hr = m_link->Request(0, haldeRequest(bytesOf(unitModeRequest(0x00))), reply);
+        hr = m_link->Request(0, haldeRequest(bytesOf(unitModeRequest(kModeQuery))), reply);
     }
     if (!succeeded(hr) && m_events.take(DriverEvents::Stop)) {
         // The check failed, or was cancelled, after a stop: as above.
