@@ -11,6 +11,7 @@
 #include "core/RealTimeLoop.h"
 #include "core/StringTable.h"
 #include "core/WindowMessages.h"
+#include "link/UnitProtocol.h"
 #include "records/WritingOrder.h"
 
 namespace orvento::cli {
