@@ -182,7 +182,6 @@ public:
     // Writes of the frame awaiting acknowledgement so far.
     int frameWrites() const { return m_writes; }
     bool firstExchange() const { return m_firstExchange; }
-    const FbusParser& parser() const { return m_parser; }
     const Counters& counters() const { return m_counters; }
 
     // The pattern of the answer a request waits for: the restart indication for a reset request

@@ -244,6 +244,7 @@ TEST(FbusSessionTest, AcknowledgementWaitAndRewrites) {
         const TimePoint start = r.now;
         for (std::size_t i = 0; i < c.steps.size(); ++i) {
             ASSERT_EQ(r.dataFrames().size(), i + 1);
+            EXPECT_EQ(r.session.frameWrites(), static_cast<int>(i) + 1);
             const TimePoint written = r.now;
             ASSERT_EQ(r.session.nextDeadline(), written + 300ms);
             if (c.steps[i].ackAfter) {
