@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <cstring>
+#include <string>
+
+#include "core/Hex.h"
 
 namespace orvento::link {
 
@@ -17,51 +20,91 @@ void FbusParser::feed(std::uint8_t byte) {
     m_replayBegin = m_replayEnd = 0;
 }
 
+const char* FbusParser::stateName(State state) {
+    switch (state) {
+        case State::Hunt:
+            return "Hunt";
+        case State::Header:
+            return "Header";
+        case State::Body:
+            return "Body";
+        case State::Checksum:
+            return "Checksum";
+    }
+    return "?";
+}
+
+void FbusParser::trace(const std::string& what) const {
+    m_trace(std::string("parser ") + stateName(m_state) + ": " + what);
+}
+
 void FbusParser::reset() {
+    if (m_trace && m_state != State::Hunt)
+        trace("reset, " + std::to_string(m_pos) + " bytes of a frame forgotten");
+    m_state = State::Hunt;
     m_pos = 0;
     m_replayBegin = m_replayEnd = 0;
 }
 
 void FbusParser::step(std::uint8_t byte) {
-    if (m_pos == 0) {
-        if (byte != kFrameId) {
-            ++m_droppedBytes;
+    switch (m_state) {
+        case State::Hunt:
+            if (byte != kFrameId) {
+                ++m_droppedBytes;
+                return;
+            }
+            frameStarts();
             return;
-        }
-        m_frame[0] = byte;
-        m_even = byte;
-        m_odd = 0;
-        m_pos = 1;
-        return;
-    }
 
-    m_frame[m_pos] = byte;
-    const bool evenOffset = (m_pos & 1u) == 0;
-    ++m_pos;
+        case State::Header:
+            m_frame[m_pos] = byte;
+            ((m_pos & 1u) == 0 ? m_even : m_odd) ^= byte;
+            if (++m_pos == kHeaderSize) {
+                m_dataLength = m_frame[5];  // the high length byte is ignored
+                m_expected = kHeaderSize + m_dataLength + (m_dataLength & 1u) + kChecksumSize;
+                m_state = State::Body;
+            }
+            return;
 
-    if (m_pos <= kHeaderSize) {
-        (evenOffset ? m_even : m_odd) ^= byte;
-        if (m_pos == kHeaderSize) {
-            m_dataLength = m_frame[5];  // the high length byte is ignored
-            m_expected = kHeaderSize + m_dataLength + (m_dataLength & 1u) + kChecksumSize;
-        }
-        return;
-    }
-    if (m_pos < m_expected) {
-        (evenOffset ? m_even : m_odd) ^= byte;
-        return;
-    }
+        case State::Body:
+            m_frame[m_pos] = byte;
+            ((m_pos & 1u) == 0 ? m_even : m_odd) ^= byte;
+            if (++m_pos == m_expected - 1) m_state = State::Checksum;
+            return;
 
-    // Checksum byte 1: the frame is complete.
-    const std::size_t length = m_pos;
+        case State::Checksum:
+            frameComplete(byte);
+            return;
+    }
+}
+
+void FbusParser::frameStarts() {
+    if (m_trace && m_droppedBytes != m_droppedAtFrameStart)
+        trace(std::to_string(m_droppedBytes - m_droppedAtFrameStart) +
+              " bytes dropped before a frame start");
+    m_droppedAtFrameStart = m_droppedBytes;
+    m_frame[0] = kFrameId;
+    m_even = kFrameId;
+    m_odd = 0;
+    m_pos = 1;
+    m_state = State::Header;
+}
+
+void FbusParser::frameComplete(std::uint8_t lastByte) {
+    m_frame[m_pos] = lastByte;
+    const std::size_t length = m_pos + 1;
     m_pos = 0;
-    if (m_even == 0 && byte == m_odd) {
+    if (m_even == 0 && lastByte == m_odd) {
+        m_state = State::Hunt;
         ++m_goodFrames;
         const std::span<const std::uint8_t> raw(m_frame.data(), length);
         m_sink.frameReceived({raw.first(kHeaderSize), raw.subspan(kHeaderSize, m_dataLength), raw});
         return;
     }
     ++m_badFrames;
+    if (m_trace)
+        trace("bad checksum, searching again in " + core::toHex(std::span(m_frame).first(length)));
+    m_state = State::Hunt;
     m_sink.badFrame({m_frame.data(), length});
     replayBody(length - kHeaderSize);
 }

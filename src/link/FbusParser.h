@@ -3,7 +3,10 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <span>
+#include <string>
+#include <string_view>
 
 #include "link/FbusFrame.h"
 
@@ -33,23 +36,36 @@ public:
 
 // Receive parser: an explicit state machine fed byte by byte.
 //
-//   Hunt     -> any byte but 0x1E is dropped; 0x1E starts a frame
-//   Header   -> five more header bytes; the length comes from the low byte alone, an odd length
-//               gains a padding byte, the frame is length + 8 bytes long
-//   Body     -> data, padding and checksum byte 0 into the XOR accumulators
-//   Checksum -> the last byte must equal the odd accumulator while the even one is 0
+//   Hunt     -- 0x1E -------------> Header    any other byte is dropped
+//   Header   -- sixth header byte -> Body      the length comes from the low byte alone, an odd
+//                                              length gains a padding byte, the frame is
+//                                              length + 8 bytes long
+//   Body     -- checksum byte 0 ---> Checksum  data, padding and checksum byte 0 go into the XOR
+//                                              accumulators
+//   Checksum -- last byte ---------> Hunt      good when it equals the odd accumulator while the
+//                                              even one is 0
 //
 // After a bad checksum every byte after the header is fed through the machine again, in order and
 // before the next new byte, so that a frame start hidden inside a corrupt frame is found. Fixed
 // buffers only: nothing is allocated per byte or per frame.
 class FbusParser {
 public:
+    enum class State : std::uint8_t { Hunt, Header, Body, Checksum };
+    using Trace = std::function<void(std::string_view line)>;
+
     explicit FbusParser(FbusParserSink& sink) : m_sink(sink) {}
 
     void feed(std::uint8_t byte);
     void feed(std::span<const std::uint8_t> bytes);
     // Forgets a partly received frame (a new port was opened).
     void reset();
+    // Lines about what the parser threw away (bytes dropped while hunting, frames that failed their
+    // checksum, a frame forgotten by reset), each naming the state it happened in. None by
+    // default; nothing is formatted then.
+    void setTrace(Trace trace) { m_trace = std::move(trace); }
+
+    State state() const { return m_state; }
+    static const char* stateName(State state);
 
     std::uint64_t goodFrames() const { return m_goodFrames; }
     std::uint64_t badFrames() const { return m_badFrames; }
@@ -57,9 +73,14 @@ public:
 
 private:
     void step(std::uint8_t byte);
+    void frameStarts();
+    void frameComplete(std::uint8_t lastByte);
     void replayBody(std::size_t bodyLength);
+    void trace(const std::string& what) const;
 
     FbusParserSink& m_sink;
+    Trace m_trace;
+    State m_state = State::Hunt;
     std::array<std::uint8_t, kHeaderSize + kMaxReceivedBody> m_frame{};
     std::size_t m_pos = 0;       // bytes of the current frame stored so far
     std::size_t m_expected = 0;  // whole frame length, known once the header is in
@@ -75,6 +96,7 @@ private:
     std::uint64_t m_goodFrames = 0;
     std::uint64_t m_badFrames = 0;
     std::uint64_t m_droppedBytes = 0;
+    std::uint64_t m_droppedAtFrameStart = 0;  // to report the bytes one hunt dropped
 };
 
 // Joins the fragments of a message. A first fragment (sequence flag 0x40) with frames-remaining r

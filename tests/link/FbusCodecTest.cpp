@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <random>
 #include <string>
 #include <vector>
@@ -196,6 +197,92 @@ TEST(FbusParserTest, ResetForgetsAPartialFrame) {
     parser.reset();
     parser.feed(a);
     EXPECT_EQ(sink.frames, std::vector<Bytes>{a});
+}
+
+TEST(FbusParserTest, StatesFollowTheFrameGrammar) {
+    using State = FbusParser::State;
+    // 8 data bytes: header 6, data 8, checksum 2.
+    const Bytes a = frame(0x10, 0x00, 0x83, hex("01 00 07 22 00 05 01 41"));
+    const Bytes empty = frame(0x10, 0x00, 0x83, {});
+    Bytes corrupt = a;
+    corrupt[9] ^= 0xFF;
+    const auto first = [](const Bytes& b, std::size_t n) {
+        return Bytes(b.begin(), b.begin() + static_cast<std::ptrdiff_t>(n));
+    };
+    struct Case {
+        const char* name;
+        Bytes input;
+        State state;
+    };
+    const Case cases[] = {
+        {"nothing yet", {}, State::Hunt},
+        {"noise", hex("00 55 FF"), State::Hunt},
+        {"the frame identifier", hex("1E"), State::Header},
+        {"five header bytes", first(a, 5), State::Header},
+        {"the whole header", first(a, 6), State::Body},
+        {"header and data", first(a, 14), State::Body},
+        {"checksum byte 0", first(a, 15), State::Checksum},
+        {"a whole frame", a, State::Hunt},
+        {"no data: checksum byte 0 follows the header", first(empty, 6), State::Body},
+        {"no data: checksum byte 1 next", first(empty, 7), State::Checksum},
+        {"a bad frame whose bytes hold no frame start", corrupt, State::Hunt},
+    };
+    for (const auto& c : cases) {
+        Collected sink;
+        FbusParser parser(sink);
+        parser.feed(c.input);
+        EXPECT_EQ(FbusParser::stateName(parser.state()), FbusParser::stateName(c.state)) << c.name;
+    }
+}
+
+TEST(FbusParserTest, TraceNamesTheStateOfWhatWasThrownAway) {
+    const Bytes a = frame(0x10, 0x00, 0x83, hex("01 00 07 22 00 05 01 41"));
+    Bytes corrupt = a;
+    corrupt[9] ^= 0xFF;
+    struct Case {
+        const char* name;
+        std::function<void(FbusParser&)> run;
+        std::vector<std::string> lines;
+    };
+    const Case cases[] = {
+        {"clean frames",
+         [&](FbusParser& p) {
+             p.feed(concat({a, a}));
+         },
+         {}},
+        {"bytes before a frame",
+         [&](FbusParser& p) {
+             p.feed(concat({hex("00 55 55"), a}));
+         },
+         {"parser Hunt: 3 bytes dropped before a frame start"}},
+        {"a bad checksum, then its body dropped while hunting",
+         [&](FbusParser& p) {
+             p.feed(concat({corrupt, a}));
+         },
+         {"parser Checksum: bad checksum, searching again in " + core::toHex(corrupt),
+          "parser Hunt: 10 bytes dropped before a frame start"}},
+        {"reset in the header",
+         [&](FbusParser& p) {
+             p.feed(std::span(a).first(3));
+             p.reset();
+         },
+         {"parser Header: reset, 3 bytes of a frame forgotten"}},
+        {"reset in the body",
+         [&](FbusParser& p) {
+             p.feed(std::span(a).first(9));
+             p.reset();
+         },
+         {"parser Body: reset, 9 bytes of a frame forgotten"}},
+        {"reset while hunting", [&](FbusParser& p) { p.reset(); }, {}},
+    };
+    for (const auto& c : cases) {
+        Collected sink;
+        FbusParser parser(sink);
+        std::vector<std::string> lines;
+        parser.setTrace([&](std::string_view line) { lines.emplace_back(line); });
+        c.run(parser);
+        EXPECT_EQ(lines, c.lines) << c.name;
+    }
 }
 
 // Random and mutated streams: no crash, and every frame delivered has a correct checksum.
