@@ -67,12 +67,12 @@ void FbusLink::setTrace(TraceSink sink) {
     std::lock_guard lock(m_mutex);
     m_trace = std::move(sink);
     if (m_trace)
-        m_session.setTrace([this](std::string_view line) { emit(line); });
+        m_session.setTrace([this](std::string_view line) { traceLine(line); });
     else
         m_session.setTrace({});
 }
 
-void FbusLink::emit(std::string_view line) {
+void FbusLink::traceLine(std::string_view line) {
     if (!m_trace) return;
     std::string stamped = timeStamp();
     stamped += ' ';
@@ -219,7 +219,7 @@ void FbusLink::closePort(std::unique_lock<std::mutex>& lock) {
     if (m_wakeWrite >= 0) ::close(m_wakeWrite);
     m_wakeRead = m_wakeWrite = -1;
     lock.lock();
-    if (portWasOpen) emit("close");
+    if (portWasOpen) traceLine("close");
     lock.unlock();
     // What is still on its way out (the acknowledgement of the unit's last answer) drains first.
     m_port.close();

@@ -113,7 +113,7 @@ private:
     core::BusyIndicator* busyIndicator() const;
     void readerLoop();
     // With m_mutex held: one trace line, time-stamped.
-    void emit(std::string_view line);
+    void traceLine(std::string_view line);
 
     mutable std::mutex m_mutex;  // the session and everything below but the port's I/O
     std::condition_variable m_changed;

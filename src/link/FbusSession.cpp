@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "core/Hex.h"
+#include "link/UnitProtocol.h"
 
 namespace orvento::link {
 
@@ -377,7 +378,8 @@ const FbusMessage* FbusSession::replyPattern(const FbusMessage& request) {
         return m;
     }();
     const auto p = request.bytes();
-    const bool reset = request.type == 0x84 && p.size() >= 2 && p[0] == 0x0D && p[1] == 0x36;
+    const bool reset = request.type == kParameterMessage && p.size() >= 2 &&
+                       p[0] == kResetObject && p[1] == requestOperation(UnitOp::Reset);
     return reset ? &kRestart : nullptr;
 }
 
