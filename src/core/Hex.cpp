@@ -2,6 +2,15 @@
 
 namespace orvento::core {
 
+std::string withHex(std::string_view what, std::span<const std::uint8_t> bytes) {
+    std::string line(what);
+    if (!bytes.empty()) {
+        line += ' ';
+        line += toHex(bytes);
+    }
+    return line;
+}
+
 std::string toHex(std::span<const std::uint8_t> bytes) {
     static constexpr char kDigits[] = "0123456789ABCDEF";
     std::string out;

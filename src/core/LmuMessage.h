@@ -19,7 +19,8 @@ public:
 
     LmuMessage();
     LmuMessage(const LmuMessage& other);
-    LmuMessage& operator=(const LmuMessage& other);  // reset, then append; self-assignment is a no-op
+    LmuMessage& operator=(
+        const LmuMessage& other);  // reset, then append; self-assignment is a no-op
     ~LmuMessage() = default;
 
     void appendU8(std::uint8_t v);
@@ -36,8 +37,8 @@ public:
     std::int32_t capacity() const { return m_capacity; }
     const std::uint8_t* data() const { return m_data.get(); }
 
-    // Reads a zero-extended field at offset. Fails, leaving value untouched, when the field does not
-    // lie wholly within the first length() bytes.
+    // Reads a zero-extended field at offset. Fails, leaving value untouched, when the field does
+    // not lie wholly within the first length() bytes.
     bool readU8(std::int32_t offset, std::uint8_t& value) const;
     bool readU8(std::int32_t offset, std::uint32_t& value) const;
     bool readU16(std::int32_t offset, std::uint16_t& value) const;

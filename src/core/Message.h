@@ -69,7 +69,8 @@ struct Message {
 
     Message() = default;
     Message(std::uint32_t msgId, WParam w = 0, LParam l = 0) : id(msgId), wParam(w), lParam(l) {}
-    Message(std::uint32_t msgId, WParam w, Payload p) : id(msgId), wParam(w), payload(std::move(p)) {}
+    Message(std::uint32_t msgId, WParam w, Payload p)
+        : id(msgId), wParam(w), payload(std::move(p)) {}
 };
 
 }  // namespace orvento::core

@@ -31,7 +31,8 @@ public:
 
     // Starts (or restarts) timer timerId of the window: WM_TIMER with wParam = timerId every
     // interval, measured on this loop's clock. An interval below 1 ms is taken as 1 ms.
-    virtual bool setTimer(WindowId window, unsigned timerId, std::chrono::milliseconds interval) = 0;
+    virtual bool setTimer(WindowId window, unsigned timerId,
+                          std::chrono::milliseconds interval) = 0;
     // Stops the timer; false when it was not running.
     virtual bool killTimer(WindowId window, unsigned timerId) = 0;
 
@@ -65,7 +66,9 @@ struct WindowHandle {
     explicit operator bool() const { return loop != nullptr && id != kNoWindow; }
     bool isWindow() const { return loop != nullptr && loop->isWindow(id); }
     bool post(Message msg) const { return loop != nullptr && loop->post(id, std::move(msg)); }
-    bool post(std::uint32_t msg, WParam w = 0, LParam l = 0) const { return post(Message(msg, w, l)); }
+    bool post(std::uint32_t msg, WParam w = 0, LParam l = 0) const {
+        return post(Message(msg, w, l));
+    }
 };
 
 }  // namespace orvento::core

@@ -8,16 +8,11 @@
 #include <cerrno>
 #include <cstring>
 
+#include "core/Text.h"
+
 namespace orvento::core {
 
 namespace {
-
-std::string_view trimmed(std::string_view text) {
-    constexpr std::string_view kBlanks = " \t\r\n";
-    const std::size_t first = text.find_first_not_of(kBlanks);
-    if (first == std::string_view::npos) return {};
-    return text.substr(first, text.find_last_not_of(kBlanks) - first + 1);
-}
 
 // Reads at most limit + 1 bytes of fd into contents; false with errno set on a read error.
 bool readBounded(int fd, std::size_t limit, std::string& contents) {

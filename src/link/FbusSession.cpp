@@ -34,13 +34,7 @@ void FbusSession::setTrace(Trace trace) {
 }
 
 void FbusSession::trace(std::string_view what, std::span<const std::uint8_t> bytes) const {
-    if (!m_trace) return;
-    std::string line(what);
-    if (!bytes.empty()) {
-        line += ' ';
-        line += core::toHex(bytes);
-    }
-    m_trace(line);
+    if (m_trace) m_trace(core::withHex(what, bytes));
 }
 
 void FbusSession::fail(FbusStatus& status, FbusCode code, long a, long b) {
@@ -378,8 +372,8 @@ const FbusMessage* FbusSession::replyPattern(const FbusMessage& request) {
         return m;
     }();
     const auto p = request.bytes();
-    const bool reset = request.type == kParameterMessage && p.size() >= 2 &&
-                       p[0] == kResetObject && p[1] == requestOperation(UnitOp::Reset);
+    const bool reset = request.type == kParameterMessage && p.size() >= 2 && p[0] == kResetObject &&
+                       p[1] == requestOperation(UnitOp::Reset);
     return reset ? &kRestart : nullptr;
 }
 

@@ -4,6 +4,8 @@
 #include <optional>
 #include <vector>
 
+#include "core/Text.h"
+
 namespace orvento::platform {
 
 namespace {
@@ -99,17 +101,6 @@ std::string_view trimmed(std::string_view text) {
     while (!text.empty() && isSpace(text.back()))
         text.remove_suffix(1);
     return text;
-}
-
-bool equalsIgnoringCase(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        const auto lower = [](char c) {
-            return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c;
-        };
-        if (lower(a[i]) != lower(b[i])) return false;
-    }
-    return true;
 }
 
 // ---- Lines ----
@@ -355,11 +346,11 @@ private:
             const std::size_t close = line.text.find(']');
             if (close == npos) return IniFault::UnclosedSection;
             const std::string_view name = trimmed(line.text.substr(1, close - 1));
-            if (equalsIgnoringCase(name, "general")) {
+            if (core::equalsIgnoringCase(name, "general")) {
                 m_section.clear();
                 return IniFault::None;
             }
-            std::optional<std::string> decoded = equalsIgnoringCase(name, "%general")
+            std::optional<std::string> decoded = core::equalsIgnoringCase(name, "%general")
                                                      ? std::string(name.substr(1))
                                                      : decodedName(name);
             if (!decoded) return IniFault::BadEscape;

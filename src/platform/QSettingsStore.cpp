@@ -16,6 +16,7 @@
 #include <limits>
 #include <utility>
 
+#include "core/Text.h"
 #include "platform/IniFileCheck.h"
 
 namespace orvento::platform {
@@ -31,17 +32,6 @@ constexpr std::string_view kMachineRootKey = "SOFTWARE\\Ardane\\Corvane";
 
 QString toQString(std::string_view text) {
     return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-}
-
-bool equalsIgnoringCase(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        const auto lower = [](char c) {
-            return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c;
-        };
-        if (lower(a[i]) != lower(b[i])) return false;
-    }
-    return true;
 }
 
 std::optional<std::uint32_t> toDword(const QVariant& value) {
@@ -220,7 +210,7 @@ const std::string& QSettingsStore::problem() const {
 
 std::optional<std::string> QSettingsStore::group(std::string_view key) const {
     if (key.size() < m_rootKey.size() ||
-        !equalsIgnoringCase(key.substr(0, m_rootKey.size()), m_rootKey))
+        !core::equalsIgnoringCase(key.substr(0, m_rootKey.size()), m_rootKey))
         return std::nullopt;
     std::string_view rest = key.substr(m_rootKey.size());
     if (rest.empty()) return std::string();

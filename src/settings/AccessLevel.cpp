@@ -5,23 +5,12 @@
 #include <string>
 #include <string_view>
 
+#include "core/Text.h"
 #include "settings/SettingsKeys.h"
 
 namespace orvento::settings {
 
 namespace {
-
-std::string_view trimmed(std::string_view text) {
-    constexpr std::string_view kWhiteSpace = " \t\r\n\v\f";
-    const std::size_t first = text.find_first_not_of(kWhiteSpace);
-    if (first == std::string_view::npos) return {};
-    return text.substr(first, text.find_last_not_of(kWhiteSpace) - first + 1);
-}
-
-bool equalsOn(std::string_view text) {
-    return text.size() == 2 && (text[0] == 'o' || text[0] == 'O') &&
-           (text[1] == 'n' || text[1] == 'N');
-}
 
 bool holdsAdminGroup(const std::optional<std::vector<std::string>>& groups) {
     return groups && std::find(groups->begin(), groups->end(), kAdminGroup) != groups->end();
@@ -32,7 +21,7 @@ bool holdsAdminGroup(const std::optional<std::vector<std::string>>& groups) {
 bool accessLevelsOn(const SettingsStore& machine) {
     const ReadResult<std::string> value = machine.readString(kAccessLevelsKey, kAccessLevelsValue);
     if (value.status == ReadStatus::Unreadable) return true;
-    return value.ok() && equalsOn(trimmed(value.value));
+    return value.ok() && core::equalsIgnoringCase(core::trimmed(value.value), "on");
 }
 
 AccessLevel accessLevel(const SettingsStore& machine, const UserDirectory& users) {

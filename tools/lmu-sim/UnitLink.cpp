@@ -33,13 +33,7 @@ UnitLink::UnitLink(UnitModel& model, FaultInjector& faults, Options options)
 }
 
 void UnitLink::trace(std::string_view what, std::span<const std::uint8_t> bytes) const {
-    if (!m_trace) return;
-    std::string line(what);
-    if (!bytes.empty()) {
-        line += ' ';
-        line += core::toHex(bytes);
-    }
-    m_trace(line);
+    if (m_trace) m_trace(core::withHex(what, bytes));
 }
 
 const FaultRule* UnitLink::fires(FaultKind kind, std::span<const std::uint8_t> message) {
