@@ -108,7 +108,7 @@ void CMainFrame::forEachMonitor(const std::function<void(MonitorWindow&)>& actio
 
 CommandState CMainFrame::commandState() const {
     CommandState state;
-    state.linkLevel = m_handler->GetLinkLevel();
+    state.linkLevel = m_handler->linkLevel();
     state.linkPhase = m_linkPhase;
     state.fullControl = m_fullControl;
     state.advanced = m_advanced;
@@ -150,7 +150,7 @@ void CMainFrame::onCommand(int id) {
             connectRemote();
             return;
         case cmd::kCommissionMode:
-            m_linkPhase = static_cast<int>(link::LinkEvent::EnteringCommissioning);
+            m_linkPhase = link::LinkEvent::EnteringCommissioning;
             m_handler->EnterCommissioningMode();
             return;
         case cmd::kDisconnect:
@@ -194,7 +194,7 @@ void CMainFrame::connectLocal() {
     m_fullControl = true;
     m_view.setPaneText(kAccessPane, {});
     const std::string port = std::to_string(m_services.settings.localPort());
-    m_handler->Connect(1, port);
+    m_handler->Connect(link::ConnectionKind::Local, port);
     m_connectionText = "Local (COM" + port + ")";
     setTitle(" - " + m_connectionText);
 }
@@ -248,7 +248,7 @@ void CMainFrame::connectRemote() {
                        full ? "Access Level: Full Control" : "Access Level: Read Only");
     m_connectionText = connection;
     setTitle(" - " + connection);
-    m_handler->Connect(0, address);
+    m_handler->Connect(link::ConnectionKind::Remote, address);
 }
 
 void CMainFrame::disconnect() {
@@ -389,7 +389,8 @@ core::LResult CMainFrame::onMessage(core::Message& msg) {
 
 void CMainFrame::onLinkEvent(int code) {
     using link::LinkEvent;
-    switch (static_cast<LinkEvent>(code)) {
+    const auto event = static_cast<LinkEvent>(code);
+    switch (event) {
         case LinkEvent::Disconnected:
             stopMonitorsAfterCommissioning();
             m_lmuType->Unregister();
@@ -400,11 +401,11 @@ void CMainFrame::onLinkEvent(int code) {
                 m_closePending = false;
                 post(core::Message(WM_CLOSE));
             }
-            m_linkPhase = 0;
+            m_linkPhase = LinkEvent::Disconnected;
             m_connectionCancelled = false;
             break;
         case LinkEvent::Connecting:
-            m_linkPhase = code;
+            m_linkPhase = event;
             break;
         case LinkEvent::ConnectionFailed:
             // Also the end of a link that was lost while in use.
@@ -419,15 +420,15 @@ void CMainFrame::onLinkEvent(int code) {
             m_connectionCancelled = false;
             setTitle({});
             m_connectionText.clear();
-            m_linkPhase = code;
+            m_linkPhase = event;
             break;
         case LinkEvent::EnteringCommissioning:
         case LinkEvent::CommissioningActive:
-            m_linkPhase = code;
+            m_linkPhase = event;
             break;
         case LinkEvent::CommissioningRefused:
             showError(kCommissioningRefused);
-            m_linkPhase = code;
+            m_linkPhase = event;
             break;
         case LinkEvent::LeaveCommissioningFailed:
             showError(kDisconnectFailed);
@@ -439,7 +440,7 @@ void CMainFrame::onLinkEvent(int code) {
                 if (const auto it = m_routes.find(cmd::kWizard); opened && it != m_routes.end())
                     it->second();
             }
-            if (m_linkPhase == static_cast<int>(LinkEvent::EnteringCommissioning)) {
+            if (m_linkPhase == LinkEvent::EnteringCommissioning) {
                 forEachMonitor([](MonitorWindow& w) {
                     w.restorePlacement();
                     w.start();
@@ -466,10 +467,10 @@ void CMainFrame::onLinkEvent(int code) {
             break;
         case LinkEvent::UnitRestarted:
             // A restarted unit measures again: a commissioning session ended with the restart.
-            if (m_linkPhase == static_cast<int>(LinkEvent::CommissioningActive) ||
-                m_linkPhase == static_cast<int>(LinkEvent::EnteringCommissioning)) {
+            if (m_linkPhase == LinkEvent::CommissioningActive ||
+                m_linkPhase == LinkEvent::EnteringCommissioning) {
                 stopMonitorsAfterCommissioning();
-                m_linkPhase = code;
+                m_linkPhase = event;
             }
             m_view.setPaneText(kMessagePane,
                                m_services.strings.text(core::strings::kUnitRestarted));
@@ -478,7 +479,7 @@ void CMainFrame::onLinkEvent(int code) {
 }
 
 void CMainFrame::stopMonitorsAfterCommissioning() {
-    if (m_linkPhase != static_cast<int>(link::LinkEvent::CommissioningActive)) return;
+    if (m_linkPhase != link::LinkEvent::CommissioningActive) return;
     forEachMonitor([](MonitorWindow& w) {
         w.savePlacement();
         w.hide();

@@ -233,10 +233,11 @@ std::vector<link::LinkEvent> Session::takeEvents() {
 
 int Session::open() {
     if (isRemote()) {
-        m_handler->Connect(0, m_options.remoteAddress);
+        m_handler->Connect(link::ConnectionKind::Remote, m_options.remoteAddress);
     } else {
-        m_handler->Connect(
-            1, m_options.device.empty() ? std::to_string(m_options.port) : m_options.device);
+        m_handler->Connect(link::ConnectionKind::Local, m_options.device.empty()
+                                                            ? std::to_string(m_options.port)
+                                                            : m_options.device);
     }
     link::LinkEvent event{};
     if (!waitForEvent({link::LinkEvent::Connected, link::LinkEvent::ConnectionFailed}, 60s,
@@ -250,7 +251,8 @@ int Session::open() {
 int Session::enterCommissioning() {
     // Asked first: a unit already in commissioning mode was put there before this run, and is
     // neither entered nor left by it.
-    const auto reply = exchange(std::make_unique<core::LmuMessage>(link::unitModeRequest(link::kModeQuery)));
+    const auto reply =
+        exchange(std::make_unique<core::LmuMessage>(link::unitModeRequest(link::kModeQuery)));
     if (!reply) return kExitFailed;
     if (link::unitModeOf(*reply) == kCommissioningMode) {
         m_foundInCommissioning = true;
