@@ -14,21 +14,6 @@ namespace orvento::app {
 
 namespace {
 
-// Asks the frame to close again once the link is down.
-constexpr std::uint32_t WM_CLOSE = 0x0010;
-
-constexpr const char* kNoConstellation =
-    "The connected LMU unit does not support Constellation feature.\n\nUpdate LMU unit to enable "
-    "feature.";
-constexpr const char* kCommissioningRefused =
-    "Can not set target device to commissioning mode.\n Please check connection and try again.";
-constexpr const char* kDisconnectFailed =
-    "Disconnect failed!\n\nReconnect, go to Commission Mode and disconnect again.";
-constexpr const char* kResetQuestion =
-    "The LMU unit will be reset.\n\nAre you sure? Click Yes to continue.";
-constexpr const char* kIncorrectPassword = "Incorrect password!";
-constexpr const char* kRestartFailed = "Unable to start new Manager. Please restart application.";
-
 constexpr int kMessagePane = 0;
 constexpr int kAccessPane = 2;
 
@@ -273,7 +258,8 @@ bool CMainFrame::requestClose() {
 }
 
 void CMainFrame::resetLmu() {
-    if (m_services.prompt.ask(kResetQuestion, core::PromptButtons::YesNo,
+    if (m_services.prompt.ask(m_services.strings.text(core::strings::kResetQuestion),
+                              core::PromptButtons::YesNo,
                               core::PromptIcon::Question) != core::PromptAnswer::Yes)
         return;
     link::sendRecord(loop(), m_handler->id(),
@@ -282,7 +268,7 @@ void CMainFrame::resetLmu() {
 
 bool CMainFrame::checkConstellationFeature() const {
     if (supportsConstellation(m_unitSoftwareVersion)) return true;
-    showError(kNoConstellation);
+    showError(core::strings::kNoConstellation);
     return false;
 }
 
@@ -297,7 +283,7 @@ void CMainFrame::changeAppearance() {
     if (!m_view.askPassword(password)) return;
     switch (settings::changeAppearance(m_services.userStore, password)) {
         case settings::AppearanceChange::IncorrectPassword:
-            m_services.prompt.inform(kIncorrectPassword, core::PromptIcon::Error);
+            showError(core::strings::kIncorrectPassword);
             return;
         case settings::AppearanceChange::NotStored:
         case settings::AppearanceChange::Failed:
@@ -317,7 +303,7 @@ void CMainFrame::changeAppearance() {
         m_view.quit();
         return;
     }
-    m_services.prompt.inform(kRestartFailed, core::PromptIcon::Error);
+    showError(core::strings::kRestartFailed);
     m_services.prompt.inform("Error code: " + std::to_string(error), core::PromptIcon::Error);
 }
 
@@ -378,7 +364,7 @@ core::LResult CMainFrame::onMessage(core::Message& msg) {
         case core::WM_LMU_RECORD_DONE:
             onLinkEvent(static_cast<int>(msg.wParam));
             break;
-        case WM_CLOSE:
+        case core::WM_CLOSE:
             if (requestClose()) m_view.closeNow();
             break;
         default:
@@ -399,7 +385,7 @@ void CMainFrame::onLinkEvent(int code) {
             // read, so that closing never silently stops half-way.)
             if (m_closePending) {
                 m_closePending = false;
-                post(core::Message(WM_CLOSE));
+                post(core::Message(core::WM_CLOSE));
             }
             m_linkPhase = LinkEvent::Disconnected;
             m_connectionCancelled = false;
@@ -427,11 +413,11 @@ void CMainFrame::onLinkEvent(int code) {
             m_linkPhase = event;
             break;
         case LinkEvent::CommissioningRefused:
-            showError(kCommissioningRefused);
+            showError(core::strings::kCommissioningRefused);
             m_linkPhase = event;
             break;
         case LinkEvent::LeaveCommissioningFailed:
-            showError(kDisconnectFailed);
+            showError(core::strings::kDisconnectFailed);
             break;
         case LinkEvent::CommissioningEntered:
             if (m_start.autoMode && m_autoCommissionPending) {

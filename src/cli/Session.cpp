@@ -20,9 +20,6 @@ using namespace std::chrono_literals;
 
 namespace {
 
-// Posted to the main window to learn when everything posted before it was delivered.
-constexpr std::uint32_t kWmFlushMark = core::WM_APP + 0x101;
-
 constexpr const char* kOpenFailurePrefix = "Initialization error: Can not open port ";
 
 // "2 s", "0.9 s".
@@ -50,9 +47,9 @@ public:
     core::LResult onMessage(core::Message& msg) override {
         if (msg.id == core::WM_LMU_LINK_EVENT)
             events.push_back(static_cast<link::LinkEvent>(msg.wParam));
-        else if (msg.id == kWmFlushMark)
+        else if (msg.id == core::WM_FLUSH_MARK)
             ++flushMarks;
-        // kWmInterrupted only wakes the loop: the waits ask the watch themselves.
+        // core::WM_INTERRUPTED only wakes the loop: the waits ask the watch themselves.
         return 0;
     }
 };
@@ -149,7 +146,7 @@ void Session::flushPosts() {
     // A report a worker posted to the handler is passed on to the main window when the handler
     // gets it: two marks in turn make sure both steps are done.
     for (int round = 1; round <= 2; ++round) {
-        m_main->post(core::Message(kWmFlushMark));
+        m_main->post(core::Message(core::WM_FLUSH_MARK));
         m_loop.runUntil([&] { return m_main->flushMarks >= round; }, 1s);
     }
 }

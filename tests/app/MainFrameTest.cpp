@@ -117,6 +117,16 @@ TEST_F(MainFrameTest, RefusedCommissioningCanBeAskedAgain) {
     EXPECT_TRUE(frame->isEnabled(cmd::kCommissionMode));
 }
 
+// A replaced text (a resource file beside the program) is what the user sees.
+TEST_F(MainFrameTest, RefusedCommissioningShowsTheReplacedText) {
+    strings.replace(core::strings::kCommissioningRefused, "The unit said no.");
+    connectLocal();
+    frame->onCommand(cmd::kCommissionMode);
+    run();
+    driverEvent(DriverEvent::CommissioningRefused);
+    EXPECT_EQ(prompt.asked, Calls{"The unit said no."});
+}
+
 TEST_F(MainFrameTest, FailedConnectionShowsOneMessageAndResetsTheTitle) {
     frame->onCommand(cmd::kLocalConnection);
     run();
