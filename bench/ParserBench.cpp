@@ -14,7 +14,7 @@ using namespace orvento::link;
 
 struct CountingSink : FbusParserSink {
     std::size_t frames = 0;
-    void frameReceived(const FrameView& f) override { frames += f.data.empty() ? 0u : 1u; }
+    void frameReceived(const ReceivedFrame& f) override { frames += f.data.empty() ? 0u : 1u; }
 };
 
 std::vector<std::uint8_t> makeStream(bool withCorruption) {

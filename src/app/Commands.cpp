@@ -10,17 +10,23 @@ namespace {
 
 using S = CommandState;
 
+using link::LinkEvent;
+using link::LinkLevel;
+
 bool connectable(const S& s) {
-    return s.linkLevel == 0 && s.linkPhase != 1;
+    return s.linkLevel == LinkLevel::None && s.linkPhase != LinkEvent::Connecting;
 }
 bool commissioning(const S& s) {
-    return s.linkLevel > 2;
+    return link::isCommissioning(s.linkLevel);
 }
 bool connected(const S& s) {
-    return s.linkLevel > 0;
+    return link::isConnected(s.linkLevel);
+}
+bool requesting(const S& s) {
+    return s.linkPhase == LinkEvent::EnteringCommissioning;
 }
 bool connectedNotRequesting(const S& s) {
-    return connected(s) && s.linkPhase != 4;
+    return connected(s) && !requesting(s);
 }
 
 constexpr std::array kCommands = {
@@ -41,9 +47,9 @@ constexpr std::array kCommands = {
                 "Creates a local connection to the LMU unit", "Local Connection", connectable},
     CommandInfo{cmd::kRemoteConnection, "Remote &Connection...",
                 "Creates a remote connection to the LMU unit", "Remote Connection", connectable},
-    CommandInfo{
-        cmd::kCommissionMode, "Commission &Mode", "Sets LMU to commission mode", "Commission Mode",
-        [](const S& s) { return (s.linkLevel == 1 || s.linkLevel == 2) && s.linkPhase != 4; }},
+    CommandInfo{cmd::kCommissionMode, "Commission &Mode", "Sets LMU to commission mode",
+                "Commission Mode",
+                [](const S& s) { return connected(s) && !commissioning(s) && !requesting(s); }},
     CommandInfo{cmd::kDisconnect, "&Disconnect", "Disconnects from the LMU unit", "Disconnect",
                 connected},
     CommandInfo{cmd::kSwDownload, "&SW Download...", "Downloads and activates new firmware",

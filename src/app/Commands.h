@@ -3,6 +3,8 @@
 #include <span>
 #include <string_view>
 
+#include "link/LinkEvents.h"
+
 namespace orvento::app {
 
 // Command numbers of the main frame's menu, toolbar and keys.
@@ -46,8 +48,8 @@ inline constexpr int kNew = 57600;
 
 // What the enabling rules look at, gathered by the frame on every command-update pass.
 struct CommandState {
-    int linkLevel = 0;  // 0 none, 1 local, 2 remote, 3 local commissioning, 4 remote commissioning
-    int linkPhase = 0;  // last link event acted on
+    link::LinkLevel linkLevel = link::LinkLevel::None;
+    link::LinkEvent linkPhase = link::LinkEvent::Disconnected;  // last link event acted on
     bool fullControl = true;
     bool advanced = true;
     bool eotdMode = false;

@@ -14,21 +14,6 @@ namespace orvento::app {
 
 namespace {
 
-// Asks the frame to close again once the link is down.
-constexpr std::uint32_t WM_CLOSE = 0x0010;
-
-constexpr const char* kNoConstellation =
-    "The connected LMU unit does not support Constellation feature.\n\nUpdate LMU unit to enable "
-    "feature.";
-constexpr const char* kCommissioningRefused =
-    "Can not set target device to commissioning mode.\n Please check connection and try again.";
-constexpr const char* kDisconnectFailed =
-    "Disconnect failed!\n\nReconnect, go to Commission Mode and disconnect again.";
-constexpr const char* kResetQuestion =
-    "The LMU unit will be reset.\n\nAre you sure? Click Yes to continue.";
-constexpr const char* kIncorrectPassword = "Incorrect password!";
-constexpr const char* kRestartFailed = "Unable to start new Manager. Please restart application.";
-
 constexpr int kMessagePane = 0;
 constexpr int kAccessPane = 2;
 
@@ -108,7 +93,7 @@ void CMainFrame::forEachMonitor(const std::function<void(MonitorWindow&)>& actio
 
 CommandState CMainFrame::commandState() const {
     CommandState state;
-    state.linkLevel = m_handler->GetLinkLevel();
+    state.linkLevel = m_handler->linkLevel();
     state.linkPhase = m_linkPhase;
     state.fullControl = m_fullControl;
     state.advanced = m_advanced;
@@ -150,7 +135,7 @@ void CMainFrame::onCommand(int id) {
             connectRemote();
             return;
         case cmd::kCommissionMode:
-            m_linkPhase = static_cast<int>(link::LinkEvent::EnteringCommissioning);
+            m_linkPhase = link::LinkEvent::EnteringCommissioning;
             m_handler->EnterCommissioningMode();
             return;
         case cmd::kDisconnect:
@@ -194,7 +179,7 @@ void CMainFrame::connectLocal() {
     m_fullControl = true;
     m_view.setPaneText(kAccessPane, {});
     const std::string port = std::to_string(m_services.settings.localPort());
-    m_handler->Connect(1, port);
+    m_handler->Connect(link::ConnectionKind::Local, port);
     m_connectionText = "Local (COM" + port + ")";
     setTitle(" - " + m_connectionText);
 }
@@ -248,7 +233,7 @@ void CMainFrame::connectRemote() {
                        full ? "Access Level: Full Control" : "Access Level: Read Only");
     m_connectionText = connection;
     setTitle(" - " + connection);
-    m_handler->Connect(0, address);
+    m_handler->Connect(link::ConnectionKind::Remote, address);
 }
 
 void CMainFrame::disconnect() {
@@ -273,7 +258,8 @@ bool CMainFrame::requestClose() {
 }
 
 void CMainFrame::resetLmu() {
-    if (m_services.prompt.ask(kResetQuestion, core::PromptButtons::YesNo,
+    if (m_services.prompt.ask(m_services.strings.text(core::strings::kResetQuestion),
+                              core::PromptButtons::YesNo,
                               core::PromptIcon::Question) != core::PromptAnswer::Yes)
         return;
     link::sendRecord(loop(), m_handler->id(),
@@ -282,7 +268,7 @@ void CMainFrame::resetLmu() {
 
 bool CMainFrame::checkConstellationFeature() const {
     if (supportsConstellation(m_unitSoftwareVersion)) return true;
-    showError(kNoConstellation);
+    showError(core::strings::kNoConstellation);
     return false;
 }
 
@@ -297,7 +283,7 @@ void CMainFrame::changeAppearance() {
     if (!m_view.askPassword(password)) return;
     switch (settings::changeAppearance(m_services.userStore, password)) {
         case settings::AppearanceChange::IncorrectPassword:
-            m_services.prompt.inform(kIncorrectPassword, core::PromptIcon::Error);
+            showError(core::strings::kIncorrectPassword);
             return;
         case settings::AppearanceChange::NotStored:
         case settings::AppearanceChange::Failed:
@@ -317,7 +303,7 @@ void CMainFrame::changeAppearance() {
         m_view.quit();
         return;
     }
-    m_services.prompt.inform(kRestartFailed, core::PromptIcon::Error);
+    showError(core::strings::kRestartFailed);
     m_services.prompt.inform("Error code: " + std::to_string(error), core::PromptIcon::Error);
 }
 
@@ -378,7 +364,7 @@ core::LResult CMainFrame::onMessage(core::Message& msg) {
         case core::WM_LMU_RECORD_DONE:
             onLinkEvent(static_cast<int>(msg.wParam));
             break;
-        case WM_CLOSE:
+        case core::WM_CLOSE:
             if (requestClose()) m_view.closeNow();
             break;
         default:
@@ -389,7 +375,8 @@ core::LResult CMainFrame::onMessage(core::Message& msg) {
 
 void CMainFrame::onLinkEvent(int code) {
     using link::LinkEvent;
-    switch (static_cast<LinkEvent>(code)) {
+    const auto event = static_cast<LinkEvent>(code);
+    switch (event) {
         case LinkEvent::Disconnected:
             stopMonitorsAfterCommissioning();
             m_lmuType->Unregister();
@@ -398,13 +385,13 @@ void CMainFrame::onLinkEvent(int code) {
             // read, so that closing never silently stops half-way.)
             if (m_closePending) {
                 m_closePending = false;
-                post(core::Message(WM_CLOSE));
+                post(core::Message(core::WM_CLOSE));
             }
-            m_linkPhase = 0;
+            m_linkPhase = LinkEvent::Disconnected;
             m_connectionCancelled = false;
             break;
         case LinkEvent::Connecting:
-            m_linkPhase = code;
+            m_linkPhase = event;
             break;
         case LinkEvent::ConnectionFailed:
             // Also the end of a link that was lost while in use.
@@ -419,18 +406,18 @@ void CMainFrame::onLinkEvent(int code) {
             m_connectionCancelled = false;
             setTitle({});
             m_connectionText.clear();
-            m_linkPhase = code;
+            m_linkPhase = event;
             break;
         case LinkEvent::EnteringCommissioning:
         case LinkEvent::CommissioningActive:
-            m_linkPhase = code;
+            m_linkPhase = event;
             break;
         case LinkEvent::CommissioningRefused:
-            showError(kCommissioningRefused);
-            m_linkPhase = code;
+            showError(core::strings::kCommissioningRefused);
+            m_linkPhase = event;
             break;
         case LinkEvent::LeaveCommissioningFailed:
-            showError(kDisconnectFailed);
+            showError(core::strings::kDisconnectFailed);
             break;
         case LinkEvent::CommissioningEntered:
             if (m_start.autoMode && m_autoCommissionPending) {
@@ -439,7 +426,7 @@ void CMainFrame::onLinkEvent(int code) {
                 if (const auto it = m_routes.find(cmd::kWizard); opened && it != m_routes.end())
                     it->second();
             }
-            if (m_linkPhase == static_cast<int>(LinkEvent::EnteringCommissioning)) {
+            if (m_linkPhase == LinkEvent::EnteringCommissioning) {
                 forEachMonitor([](MonitorWindow& w) {
                     w.restorePlacement();
                     w.start();
@@ -466,10 +453,10 @@ void CMainFrame::onLinkEvent(int code) {
             break;
         case LinkEvent::UnitRestarted:
             // A restarted unit measures again: a commissioning session ended with the restart.
-            if (m_linkPhase == static_cast<int>(LinkEvent::CommissioningActive) ||
-                m_linkPhase == static_cast<int>(LinkEvent::EnteringCommissioning)) {
+            if (m_linkPhase == LinkEvent::CommissioningActive ||
+                m_linkPhase == LinkEvent::EnteringCommissioning) {
                 stopMonitorsAfterCommissioning();
-                m_linkPhase = code;
+                m_linkPhase = event;
             }
             m_view.setPaneText(kMessagePane,
                                m_services.strings.text(core::strings::kUnitRestarted));
@@ -478,7 +465,7 @@ void CMainFrame::onLinkEvent(int code) {
 }
 
 void CMainFrame::stopMonitorsAfterCommissioning() {
-    if (m_linkPhase != static_cast<int>(link::LinkEvent::CommissioningActive)) return;
+    if (m_linkPhase != link::LinkEvent::CommissioningActive) return;
     forEachMonitor([](MonitorWindow& w) {
         w.savePlacement();
         w.hide();

@@ -94,7 +94,7 @@ public:
     const std::string& title() const { return m_title; }
     const std::string& connectionText() const { return m_connectionText; }
     const std::string& unitSoftwareVersion() const { return m_unitSoftwareVersion; }
-    int linkPhase() const { return m_linkPhase; }
+    link::LinkEvent linkPhase() const { return m_linkPhase; }
     bool closePending() const { return m_closePending; }
     bool connectionCancelled() const { return m_connectionCancelled; }
     bool autoCommissionPending() const { return m_autoCommissionPending; }
@@ -135,7 +135,7 @@ private:
     WorkOrderOpener m_openWorkOrder;
     StartOptions m_start;
 
-    int m_linkPhase = 0;
+    link::LinkEvent m_linkPhase = link::LinkEvent::Disconnected;
     bool m_closePending = false;
     bool m_autoCommissionPending = false;
     bool m_connectionCancelled = false;

@@ -1,5 +1,7 @@
 #include "cli/Interrupt.h"
 
+#include "core/WindowMessages.h"
+
 #include <poll.h>
 #include <pthread.h>
 #include <signal.h>
@@ -92,7 +94,7 @@ void InterruptWatch::received(int sig) {
     say(std::string("orvento-cli: ") + name + ": stopping the command" +
         (m_atRisk ? " and taking the unit out of commissioning mode" : "") +
         (sig == SIGINT ? " (Ctrl-C again quits at once)\n" : " (a second signal quits at once)\n"));
-    m_wake.post(kWmInterrupted);
+    m_wake.post(core::WM_INTERRUPTED);
 }
 
 }  // namespace orvento::cli

@@ -9,15 +9,11 @@
 
 namespace orvento::cli {
 
-// Posted to the wake target when the first stop signal arrives, so that a loop waiting for the
-// unit sees it at once.
-inline constexpr std::uint32_t kWmInterrupted = 0x8100;
-
 // Ctrl-C (SIGINT) and SIGTERM for orvento-cli. The signals are blocked in every thread and read
 // from a signalfd by a watcher thread; no work happens in a signal handler.
 //
 // The first signal asks the running command to stop: it is remembered, a line on stderr says so,
-// and the wake target (the session's loop) gets kWmInterrupted; the command then ends cleanly
+// and the wake target (the session's loop) gets core::WM_INTERRUPTED; the command then ends cleanly
 // (taking the unit out of commissioning mode when this run put it there). Without a wake target
 // there is nothing to clean up and the process ends at once. A second signal ends the process at
 // once, warning when the unit may still be in commissioning mode.
@@ -37,8 +33,8 @@ public:
     // 130 after SIGINT, 143 after SIGTERM.
     int exitCode() const { return 128 + signal(); }
 
-    // Where to post kWmInterrupted; an empty handle: nothing to wake (the first signal then ends
-    // the process at once). Clear it before the target's loop goes.
+    // Where to post core::WM_INTERRUPTED; an empty handle: nothing to wake (the first signal then
+    // ends the process at once). Clear it before the target's loop goes.
     void setWakeTarget(core::WindowHandle target);
     // While set, quitting at once may leave the unit in commissioning mode: the second signal
     // warns about that.

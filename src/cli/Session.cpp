@@ -20,9 +20,6 @@ using namespace std::chrono_literals;
 
 namespace {
 
-// Posted to the main window to learn when everything posted before it was delivered.
-constexpr std::uint32_t kWmFlushMark = core::WM_APP + 0x101;
-
 constexpr const char* kOpenFailurePrefix = "Initialization error: Can not open port ";
 
 // "2 s", "0.9 s".
@@ -50,9 +47,9 @@ public:
     core::LResult onMessage(core::Message& msg) override {
         if (msg.id == core::WM_LMU_LINK_EVENT)
             events.push_back(static_cast<link::LinkEvent>(msg.wParam));
-        else if (msg.id == kWmFlushMark)
+        else if (msg.id == core::WM_FLUSH_MARK)
             ++flushMarks;
-        // kWmInterrupted only wakes the loop: the waits ask the watch themselves.
+        // core::WM_INTERRUPTED only wakes the loop: the waits ask the watch themselves.
         return 0;
     }
 };
@@ -149,7 +146,7 @@ void Session::flushPosts() {
     // A report a worker posted to the handler is passed on to the main window when the handler
     // gets it: two marks in turn make sure both steps are done.
     for (int round = 1; round <= 2; ++round) {
-        m_main->post(core::Message(kWmFlushMark));
+        m_main->post(core::Message(core::WM_FLUSH_MARK));
         m_loop.runUntil([&] { return m_main->flushMarks >= round; }, 1s);
     }
 }
@@ -233,10 +230,11 @@ std::vector<link::LinkEvent> Session::takeEvents() {
 
 int Session::open() {
     if (isRemote()) {
-        m_handler->Connect(0, m_options.remoteAddress);
+        m_handler->Connect(link::ConnectionKind::Remote, m_options.remoteAddress);
     } else {
-        m_handler->Connect(
-            1, m_options.device.empty() ? std::to_string(m_options.port) : m_options.device);
+        m_handler->Connect(link::ConnectionKind::Local, m_options.device.empty()
+                                                            ? std::to_string(m_options.port)
+                                                            : m_options.device);
     }
     link::LinkEvent event{};
     if (!waitForEvent({link::LinkEvent::Connected, link::LinkEvent::ConnectionFailed}, 60s,
@@ -250,7 +248,8 @@ int Session::open() {
 int Session::enterCommissioning() {
     // Asked first: a unit already in commissioning mode was put there before this run, and is
     // neither entered nor left by it.
-    const auto reply = exchange(std::make_unique<core::LmuMessage>(link::unitModeRequest(link::kModeQuery)));
+    const auto reply =
+        exchange(std::make_unique<core::LmuMessage>(link::unitModeRequest(link::kModeQuery)));
     if (!reply) return kExitFailed;
     if (link::unitModeOf(*reply) == kCommissioningMode) {
         m_foundInCommissioning = true;

@@ -15,6 +15,16 @@ constexpr std::array kBuiltIn = {
     BuiltIn{strings::kTitle, "Ardane Belvik Networks Orvento"},
     BuiltIn{strings::kUnitRestarted,
             "The LMU restarted: it measures again and is no longer in commissioning mode."},
+    BuiltIn{strings::kNoConstellation,
+            "The connected LMU unit does not support Constellation feature.\n\nUpdate LMU unit to "
+            "enable feature."},
+    BuiltIn{strings::kCommissioningRefused,
+            "Can not set target device to commissioning mode.\n Please check connection and try "
+            "again."},
+    BuiltIn{strings::kDisconnectFailed,
+            "Disconnect failed!\n\nReconnect, go to Commission Mode and disconnect again."},
+    BuiltIn{strings::kIncorrectPassword, "Incorrect password!"},
+    BuiltIn{strings::kRestartFailed, "Unable to start new Manager. Please restart application."},
     BuiltIn{strings::kSaveSettingsFailed,
             "Error in saving Orvento parameters to Windows registry."},
     BuiltIn{strings::kVersion, "Version 4.5"},
@@ -48,6 +58,8 @@ constexpr std::array kBuiltIn = {
     BuiltIn{strings::kMeasurementModeQuestion,
             "The target device is in the measurement mode.\n\nEntering the commissioning mode "
             "stops all measurements.\nDo you want to continue?"},
+    BuiltIn{strings::kResetQuestion,
+            "The LMU unit will be reset.\n\nAre you sure? Click Yes to continue."},
     BuiltIn{strings::kPacketSizeRange, "Packet size must be between 128 and 256!"},
     BuiltIn{strings::kRestartQuestion,
             "To change the resources, you must restart the application. Restart now?"},

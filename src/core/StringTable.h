@@ -28,6 +28,7 @@ inline constexpr std::uint32_t kConnectionFailed = 61264;
 inline constexpr std::uint32_t kSaveReportTitle = 61266;
 inline constexpr std::uint32_t kBrowserUnavailable = 61268;
 inline constexpr std::uint32_t kMeasurementModeQuestion = 61269;
+inline constexpr std::uint32_t kResetQuestion = 61277;
 inline constexpr std::uint32_t kPacketSizeRange = 61284;
 inline constexpr std::uint32_t kRestartQuestion = 61285;
 inline constexpr std::uint32_t kPacketSizeOdd = 61294;
@@ -35,6 +36,11 @@ inline constexpr std::uint32_t kAccessLevelPane = 61306;
 inline constexpr std::uint32_t kConstellationCaption = 61320;
 // Texts of this program's own, beyond the numbered texts above.
 inline constexpr std::uint32_t kUnitRestarted = 62001;
+inline constexpr std::uint32_t kNoConstellation = 62002;
+inline constexpr std::uint32_t kCommissioningRefused = 62003;
+inline constexpr std::uint32_t kDisconnectFailed = 62004;
+inline constexpr std::uint32_t kIncorrectPassword = 62005;
+inline constexpr std::uint32_t kRestartFailed = 62006;
 }  // namespace strings
 
 // The program's texts by number. Built-in texts can be replaced one by one (a resource file beside

@@ -53,7 +53,7 @@ void MonitorSubWindow::stop() {
 }
 
 void MonitorSubWindow::refresh() {
-    if (m_handler == nullptr || m_handler->GetLinkLevel() < 3) reset();
+    if (m_handler == nullptr || !link::isCommissioning(m_handler->linkLevel())) reset();
 }
 
 void MonitorSubWindow::reset() {

@@ -23,14 +23,14 @@ void CCommHandler::postMain(LinkEvent event) const {
     m_mainWindow.post(core::WM_LMU_LINK_EVENT, static_cast<core::WParam>(event));
 }
 
-void CCommHandler::Connect(int kind, const std::string& target) {
+void CCommHandler::Connect(ConnectionKind kind, const std::string& target) {
     m_teardownDone = false;
     if (m_driver) return;
     m_linkState = LinkState::Connecting;
     postMain(LinkEvent::Connecting);
     if (!m_progress && m_services.progress) m_progress = m_services.progress(*this);
     if (m_progress) m_progress->show();
-    m_isLocal = kind == 1;
+    m_isLocal = kind == ConnectionKind::Local;
     if (m_services.drivers) m_driver = m_services.drivers(loop(), m_isLocal);
     if (!m_driver) {
         // No transport of this kind in this build: the connection fails at once, and no cause
@@ -77,17 +77,17 @@ void CCommHandler::EnterCommissioningMode() {
     postMain(LinkEvent::EnteringCommissioning);
 }
 
-int CCommHandler::GetLinkLevel() const {
-    if (!m_driver) return 0;
+LinkLevel CCommHandler::linkLevel() const {
+    if (!m_driver) return LinkLevel::None;
     switch (m_linkState) {
         case LinkState::Connected:
         case LinkState::EnteringCommissioning:
         case LinkState::CommissioningRefused:
-            return m_isLocal ? 1 : 2;
+            return m_isLocal ? LinkLevel::Local : LinkLevel::Remote;
         case LinkState::Commissioning:
-            return m_isLocal ? 3 : 4;
+            return m_isLocal ? LinkLevel::LocalCommissioning : LinkLevel::RemoteCommissioning;
         default:
-            return 0;
+            return LinkLevel::None;
     }
 }
 

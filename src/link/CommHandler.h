@@ -55,11 +55,13 @@ public:
     CCommHandler(core::MessageLoop& loop, core::WindowHandle mainWindow, Services services);
     ~CCommHandler() override;
 
-    // kind 1: local driver on port target; anything else: remote driver to address target.
-    void Connect(int kind, const std::string& target);
+    // Local: the serial driver on port target; Remote: the service driver to address target.
+    void Connect(ConnectionKind kind, const std::string& target);
     void Disconnect();
     void EnterCommissioningMode();
-    int GetLinkLevel() const;
+    LinkLevel linkLevel() const;
+    // The link level as its number (0 to 4).
+    int GetLinkLevel() const { return static_cast<int>(linkLevel()); }
     void AddReceiver(core::WindowId window);
     void RemoveReceiver(core::WindowId window);
 

@@ -85,40 +85,35 @@ void CFbusDriver::FbusThreadFunction() {
 void CFbusDriver::drain(bool& stopRequested) {
     std::unique_ptr<core::LmuMessage> record;
     while (nextToSend(record, stopRequested)) {
-        FbusMessage request;
-        if (!toFbusMessage(*record, request)) {
-            if (record->length() < 3) continue;  // too short: dropped without a notice
-            // Longer than the link can carry: its sender must hear of it like any failed send.
-            const std::string text =
-                fbusErrorText(FbusCode::MessageTooLong, static_cast<long>(kMaxPayload));
-            setLastErrorText(text);
-            trace("CFbusDriver error: " + text);
+        if (record->length() < 3) continue;  // too short: dropped without a notice
+        if (auto back = exchange(*record))
+            deliverReceived(std::move(back));
+        else
             announceFailure(*record);
-            continue;
-        }
-        trace("Sent     : " + traceDump(request));
-        FbusMessage reply;
-        FbusStatus status;
-        if (m_link.sendMessage(&request, FbusLink::replyPattern(request), &reply, status)) {
-            deliverReceived(fromFbusMessage(reply));
-            trace("Received : " + traceDump(reply));
-        } else {
-            setLastErrorText(status.text);
-            trace("CFbusDriver error: " + status.text);
-            announceFailure(*record);
-        }
     }
 }
 
 std::unique_ptr<core::LmuMessage> CFbusDriver::exchange(const core::LmuMessage& record) {
     FbusMessage request;
-    if (!toFbusMessage(record, request)) return nullptr;
+    if (!toFbusMessage(record, request)) {
+        // Longer than the link can carry: its sender hears of it like of any failed send.
+        if (record.length() >= 3) {
+            const std::string text =
+                fbusErrorText(FbusCode::MessageTooLong, static_cast<long>(kMaxPayload));
+            setLastErrorText(text);
+            trace("CFbusDriver error: " + text);
+        }
+        return nullptr;
+    }
+    trace("Sent     : " + traceDump(request));
     FbusMessage reply;
     FbusStatus status;
     if (!m_link.sendMessage(&request, FbusLink::replyPattern(request), &reply, status)) {
         setLastErrorText(status.text);
+        trace("CFbusDriver error: " + status.text);
         return nullptr;
     }
+    trace("Received : " + traceDump(reply));
     return fromFbusMessage(reply);
 }
 

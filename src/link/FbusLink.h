@@ -40,6 +40,14 @@ struct PortSpec {
 // session what the port reads. One exchange runs at a time: a handshake that poll() repeats never
 // overlaps a send (when a send is running, the handshake is left pending and the next send makes
 // it first).
+// What a filter call does. The numbers are those of the process-wide FbusSetFilter.
+enum class FilterOperation : int {
+    AcceptAll = -1,  // every message reaches the reader
+    AcceptNone = 0,  // no message does
+    Add = 1,         // adds the pattern
+    Remove = 2,      // removes the pattern
+};
+
 class FbusLink final {
 public:
     static constexpr int kMaxReplyTimeout = FbusSession::kMaxReplyTimeout;  // s
@@ -92,6 +100,9 @@ public:
     bool poll(FbusMessage* message, std::uint32_t* lastError = nullptr);
     // -1 accept every message, 0 accept none, 1 add pattern, 2 remove pattern.
     bool setFilter(int operation, const FbusMessage* pattern, FbusStatus& status);
+    bool setFilter(FilterOperation operation, const FbusMessage* pattern, FbusStatus& status) {
+        return setFilter(static_cast<int>(operation), pattern, status);
+    }
     void close();
 
     bool isOpen() const;

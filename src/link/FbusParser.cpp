@@ -121,7 +121,7 @@ void FbusParser::replayBody(std::size_t bodyLength) {
     m_replayEnd = bodyLength + waiting;
 }
 
-const FbusFrameBuffer* FbusReassembler::add(const FrameView& frame) {
+const FbusFrameBuffer* FbusReassembler::add(const ReceivedFrame& frame) {
     const std::size_t n = frame.data.size();
     auto deliverAsIs = [&]() {
         std::copy(frame.header.begin(), frame.header.end(), m_single.bytes.begin());

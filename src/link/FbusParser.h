@@ -14,7 +14,7 @@ namespace orvento::link {
 
 // One good frame as the parser saw it. The spans point into the parser and are valid only during
 // the callback.
-struct FrameView {
+struct ReceivedFrame {
     std::span<const std::uint8_t> header;  // 6 bytes
     std::span<const std::uint8_t> data;    // unpadded data area (N from the low length byte)
     std::span<const std::uint8_t> raw;     // the whole frame as received, checksum included
@@ -29,7 +29,7 @@ struct FrameView {
 class FbusParserSink {
 public:
     virtual ~FbusParserSink() = default;
-    virtual void frameReceived(const FrameView& frame) = 0;
+    virtual void frameReceived(const ReceivedFrame& frame) = 0;
     // A frame whose checksum failed; its bytes after the header are being searched again.
     virtual void badFrame(std::span<const std::uint8_t> raw) { (void)raw; }
 };
@@ -107,7 +107,7 @@ class FbusReassembler {
 public:
     // The delivered frame or joined message, or nullptr when the frame was kept or dropped. The
     // result stays valid until the next call.
-    const FbusFrameBuffer* add(const FrameView& frame);
+    const FbusFrameBuffer* add(const ReceivedFrame& frame);
     // Forgets a message being joined.
     void reset() { m_framesExpected = 0; }
 

@@ -452,7 +452,7 @@ void FbusSession::badFrame(std::span<const std::uint8_t> raw) {
     ++m_counters.badFrames;
 }
 
-void FbusSession::frameReceived(const FrameView& frame) {
+void FbusSession::frameReceived(const ReceivedFrame& frame) {
     ++m_counters.goodFrames;
     if (frame.type() == kTypeAck) {
         acknowledgement(frame);
@@ -482,7 +482,7 @@ void FbusSession::frameReceived(const FrameView& frame) {
     if (message != nullptr) deliver(*message);
 }
 
-void FbusSession::acknowledgement(const FrameView& frame) {
+void FbusSession::acknowledgement(const ReceivedFrame& frame) {
     if (m_ack != AckState::Waiting || m_lastSentLength < kHeaderSize + 1) return;
     const std::size_t sentData = m_lastSent[5];
     const std::uint8_t sentSequence = m_lastSent[kHeaderSize + sentData - 1];

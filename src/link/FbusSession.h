@@ -198,9 +198,9 @@ private:
     };
 
     // Receiving.
-    void frameReceived(const FrameView& frame) override;
+    void frameReceived(const ReceivedFrame& frame) override;
     void badFrame(std::span<const std::uint8_t> raw) override;
-    void acknowledgement(const FrameView& frame);
+    void acknowledgement(const ReceivedFrame& frame);
     void deliver(const FbusFrameBuffer& message);
 
     // Sending.

@@ -38,4 +38,30 @@ enum class LinkState : int {
     CommissioningRefused = 6,
 };
 
+// The kind of connection to open. The numbers are those the connection commands have always used.
+enum class ConnectionKind : int {
+    Remote = 0,  // through the communication service
+    Local = 1,   // over a serial port
+};
+
+// How far the link has come: none, connected, or in commissioning mode, each local or remote. The
+// numbers (0 to 4) are the link level the handler reports.
+enum class LinkLevel : int {
+    None = 0,
+    Local = 1,
+    Remote = 2,
+    LocalCommissioning = 3,
+    RemoteCommissioning = 4,
+};
+
+constexpr bool isConnected(LinkLevel level) {
+    return level != LinkLevel::None;
+}
+constexpr bool isCommissioning(LinkLevel level) {
+    return level == LinkLevel::LocalCommissioning || level == LinkLevel::RemoteCommissioning;
+}
+constexpr bool isLocal(LinkLevel level) {
+    return level == LinkLevel::Local || level == LinkLevel::LocalCommissioning;
+}
+
 }  // namespace orvento::link

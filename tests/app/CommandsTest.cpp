@@ -8,8 +8,8 @@ namespace {
 
 CommandState at(int level, int phase = 0) {
     CommandState s;
-    s.linkLevel = level;
-    s.linkPhase = phase;
+    s.linkLevel = static_cast<link::LinkLevel>(level);
+    s.linkPhase = static_cast<link::LinkEvent>(phase);
     return s;
 }
 

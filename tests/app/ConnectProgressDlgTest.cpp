@@ -280,7 +280,7 @@ protected:
 };
 
 TEST_F(ConnectProgressWithHandler, CancelAbandonsTheConnection) {
-    commHandler->Connect(1, "1");
+    commHandler->Connect(link::ConnectionKind::Local, "1");
     ASSERT_NE(view.dialog, nullptr);
     EXPECT_TRUE(view.dialog->isShowing());
     EXPECT_EQ(view.opens, 1);
@@ -299,7 +299,7 @@ TEST_F(ConnectProgressWithHandler, CancelAbandonsTheConnection) {
     EXPECT_EQ(view.destroys, 1);  // closed once, by the Cancel itself
 
     // The next connection shows the same dialog afresh.
-    commHandler->Connect(1, "1");
+    commHandler->Connect(link::ConnectionKind::Local, "1");
     EXPECT_TRUE(view.dialog->isShowing());
     EXPECT_FALSE(view.dialog->cancelled());
     EXPECT_EQ(view.dialog->position(), 0);
@@ -307,7 +307,7 @@ TEST_F(ConnectProgressWithHandler, CancelAbandonsTheConnection) {
 }
 
 TEST_F(ConnectProgressWithHandler, OpenedLinkClosesTheDialog) {
-    commHandler->Connect(1, "1");
+    commHandler->Connect(link::ConnectionKind::Local, "1");
     loop.advance(1s);
     ASSERT_NE(commHandler->driver(), nullptr);
     commHandler->post(core::Message(core::WM_LMU_LINK_EVENT,
@@ -328,7 +328,7 @@ TEST_F(ConnectProgressWithHandler, OpenedLinkClosesTheDialog) {
 
 TEST_F(ConnectProgressWithHandler, NoDriverClosesTheDialogAtOnce) {
     driverAvailable = false;
-    commHandler->Connect(2, "unit.example:1");
+    commHandler->Connect(link::ConnectionKind::Remote, "unit.example:1");
     loop.runUntilIdle();
     ASSERT_NE(view.dialog, nullptr);
     EXPECT_EQ(view.opens, 1);

@@ -31,7 +31,7 @@ class MainFrameTest : public ::testing::Test, public FrameRig {};
 
 TEST_F(MainFrameTest, StartsDisconnectedWithTheTitle) {
     EXPECT_EQ(view.title, kTitle);
-    EXPECT_EQ(frame->linkPhase(), 0);
+    EXPECT_EQ(frame->linkPhase(), link::LinkEvent::Disconnected);
     EXPECT_TRUE(frame->isEnabled(cmd::kLocalConnection));
     EXPECT_FALSE(frame->isEnabled(cmd::kDisconnect));
     EXPECT_TRUE(frame->isChecked(cmd::kAdvanced));
@@ -45,7 +45,7 @@ TEST_F(MainFrameTest, LocalConnectionUpToTheTypeRead) {
     EXPECT_TRUE(lastLocal);
     EXPECT_EQ(view.title, kTitle + " - Local (COM3)");
     EXPECT_EQ(frame->connectionText(), "Local (COM3)");
-    EXPECT_EQ(frame->linkPhase(), 1);
+    EXPECT_EQ(frame->linkPhase(), link::LinkEvent::Connecting);
     // Connecting: neither connect command works, also before the handler reports a level.
     EXPECT_FALSE(frame->isEnabled(cmd::kLocalConnection));
     EXPECT_FALSE(frame->isEnabled(cmd::kRemoteConnection));
@@ -68,7 +68,7 @@ TEST_F(MainFrameTest, CommissionModeStartsTheMonitorsAndDisconnectStopsThem) {
     frame->onCommand(cmd::kCommissionMode);
     run();
     EXPECT_EQ(commissioningRequests, 1);
-    EXPECT_EQ(frame->linkPhase(), 4);
+    EXPECT_EQ(frame->linkPhase(), link::LinkEvent::EnteringCommissioning);
     EXPECT_FALSE(frame->isEnabled(cmd::kCommissionMode));
     EXPECT_FALSE(frame->isEnabled(cmd::kVersionInfo));
     for (auto& m : view.monitors)
@@ -77,9 +77,10 @@ TEST_F(MainFrameTest, CommissionModeStartsTheMonitorsAndDisconnectStopsThem) {
     driverEvent(DriverEvent::CommissioningEntered);
     for (auto& m : view.monitors)
         EXPECT_EQ(m.calls, (Calls{"restore", "start"}));
-    EXPECT_EQ(frame->linkPhase(), 4);  // 8 leaves the phase alone
+    EXPECT_EQ(frame->linkPhase(),
+              link::LinkEvent::EnteringCommissioning);  // 8 leaves the phase alone
     loop.advance(25ms);
-    EXPECT_EQ(frame->linkPhase(), 5);
+    EXPECT_EQ(frame->linkPhase(), link::LinkEvent::CommissioningActive);
     EXPECT_EQ(handler().GetLinkLevel(), 3);
     EXPECT_TRUE(frame->isEnabled(cmd::kGpsStatus));
     EXPECT_TRUE(frame->isEnabled(cmd::kResetLmu));
@@ -91,7 +92,7 @@ TEST_F(MainFrameTest, CommissionModeStartsTheMonitorsAndDisconnectStopsThem) {
     for (auto& m : view.monitors)
         EXPECT_EQ(m.calls, (Calls{"save", "hide", "stop"}));
     EXPECT_EQ(view.title, kTitle);
-    EXPECT_EQ(frame->linkPhase(), 0);
+    EXPECT_EQ(frame->linkPhase(), link::LinkEvent::Disconnected);
     EXPECT_EQ(view.holds, (std::vector<bool>{true, false}));  // questions held while stopping
     EXPECT_TRUE(frame->isEnabled(cmd::kLocalConnection));
 }
@@ -112,8 +113,18 @@ TEST_F(MainFrameTest, RefusedCommissioningCanBeAskedAgain) {
     driverEvent(DriverEvent::CommissioningRefused);
     EXPECT_EQ(prompt.asked, Calls{"Can not set target device to commissioning mode.\n Please "
                                   "check connection and try again."});
-    EXPECT_EQ(frame->linkPhase(), 6);
+    EXPECT_EQ(frame->linkPhase(), link::LinkEvent::CommissioningRefused);
     EXPECT_TRUE(frame->isEnabled(cmd::kCommissionMode));
+}
+
+// A replaced text (a resource file beside the program) is what the user sees.
+TEST_F(MainFrameTest, RefusedCommissioningShowsTheReplacedText) {
+    strings.replace(core::strings::kCommissioningRefused, "The unit said no.");
+    connectLocal();
+    frame->onCommand(cmd::kCommissionMode);
+    run();
+    driverEvent(DriverEvent::CommissioningRefused);
+    EXPECT_EQ(prompt.asked, Calls{"The unit said no."});
 }
 
 TEST_F(MainFrameTest, FailedConnectionShowsOneMessageAndResetsTheTitle) {
@@ -123,7 +134,7 @@ TEST_F(MainFrameTest, FailedConnectionShowsOneMessageAndResetsTheTitle) {
     EXPECT_EQ(prompt.asked, Calls{kConnectionFailed});
     EXPECT_EQ(view.title, kTitle);
     EXPECT_EQ(frame->connectionText(), "");
-    EXPECT_EQ(frame->linkPhase(), 3);
+    EXPECT_EQ(frame->linkPhase(), link::LinkEvent::ConnectionFailed);
     EXPECT_TRUE(frame->isEnabled(cmd::kLocalConnection));
 }
 
@@ -162,7 +173,7 @@ TEST(MainFrameFailure, TheDriversCauseFollowsTheFailureText) {
         const std::string expected =
             c.shown.empty() ? kConnectionFailed : kConnectionFailed + "\n\n" + c.shown;
         EXPECT_EQ(rig.prompt.asked, Calls{expected});
-        EXPECT_EQ(rig.frame->linkPhase(), 3);
+        EXPECT_EQ(rig.frame->linkPhase(), link::LinkEvent::ConnectionFailed);
     }
 }
 
@@ -187,7 +198,7 @@ TEST_F(MainFrameTest, CancelShowsTheFailureOnceNotTwice) {
     driverEvent(DriverEvent::Failed);
     EXPECT_EQ(prompt.asked, Calls{kConnectionFailed});
     EXPECT_FALSE(frame->connectionCancelled());
-    EXPECT_EQ(frame->linkPhase(), 3);
+    EXPECT_EQ(frame->linkPhase(), link::LinkEvent::ConnectionFailed);
 }
 
 TEST_F(MainFrameTest, ALinkThatOpensAfterCancelIsClosed) {
@@ -205,7 +216,7 @@ TEST_F(MainFrameTest, LeaveFailureIsReportedWithoutChangingThePhase) {
     EXPECT_EQ(
         prompt.asked,
         Calls{"Disconnect failed!\n\nReconnect, go to Commission Mode and disconnect again."});
-    EXPECT_EQ(frame->linkPhase(), 1);
+    EXPECT_EQ(frame->linkPhase(), link::LinkEvent::Connecting);
 }
 
 TEST_F(MainFrameTest, AnIncompatibleUnitEndsTheConnectionAndTheProgram) {
@@ -226,7 +237,7 @@ TEST_F(MainFrameTest, AFailedTypeReadActsAsDisconnectedEvent) {
     ASSERT_EQ(sent().size(), 1u);
     handler().post(core::Message(core::WM_LMU_RECEIVED, 0, 0x840917));
     run();
-    EXPECT_EQ(frame->linkPhase(), 0);
+    EXPECT_EQ(frame->linkPhase(), link::LinkEvent::Disconnected);
     EXPECT_EQ(handler().GetLinkLevel(), 1);  // the link itself stays
     EXPECT_TRUE(frame->unitSoftwareVersion().empty());
 }
@@ -246,13 +257,13 @@ TEST_F(MainFrameTest, ATypeReadCutShortRunsAgainOnTheNextConnection) {
         if (std::string(end) == "disconnect") {
             rig.frame->onCommand(cmd::kDisconnect);
             rig.run();
-            EXPECT_EQ(rig.frame->linkPhase(), 0);
+            EXPECT_EQ(rig.frame->linkPhase(), link::LinkEvent::Disconnected);
             EXPECT_TRUE(rig.prompt.asked.empty());
         } else {
             // The Connecting dialog's Cancel raced the opening: 11 to the frame, 1 to the handler.
             rig.linkEvent(ev(LinkEvent::Cancelled));
             rig.driverEvent(DriverEvent::Failed);
-            EXPECT_EQ(rig.frame->linkPhase(), 3);
+            EXPECT_EQ(rig.frame->linkPhase(), link::LinkEvent::ConnectionFailed);
             EXPECT_EQ(rig.prompt.asked, Calls{kConnectionFailed});
         }
         rig.prompt.asked.clear();
@@ -292,7 +303,7 @@ TEST_F(MainFrameTest, ALinkLostInCommissioningModeStopsTheMonitorsAndSaysSo) {
     driverEvent(DriverEvent::Failed);  // what the driver reports when its device goes away
     EXPECT_EQ(view.fake(MonitorKind::Gps).calls.back(), "stop");
     EXPECT_EQ(prompt.asked, Calls{kConnectionFailed});
-    EXPECT_EQ(frame->linkPhase(), 3);
+    EXPECT_EQ(frame->linkPhase(), link::LinkEvent::ConnectionFailed);
     EXPECT_TRUE(frame->isEnabled(cmd::kLocalConnection));
     EXPECT_FALSE(frame->isEnabled(cmd::kDisconnect));
 }
@@ -313,7 +324,7 @@ TEST_F(MainFrameTest, ClosingWhileConnectedAfterAFailedTypeReadStillCloses) {
     driverEvent(DriverEvent::Opened);
     handler().post(core::Message(core::WM_LMU_RECEIVED, 0, 0x840917));
     run();
-    ASSERT_EQ(frame->linkPhase(), 0);
+    ASSERT_EQ(frame->linkPhase(), link::LinkEvent::Disconnected);
     frame->onCommand(cmd::kExit);
     run();
     EXPECT_EQ(view.closes, 1);
@@ -433,7 +444,7 @@ TEST_F(MainFrameTest, RemoteBrowserProblems) {
     frame->onCommand(cmd::kRemoteConnection);
     EXPECT_EQ(prompt.asked, Calls{browserMessage});
     EXPECT_EQ(handler().GetLinkLevel(), 0);
-    EXPECT_EQ(frame->linkPhase(), 0);  // no attempt started
+    EXPECT_EQ(frame->linkPhase(), link::LinkEvent::Disconnected);  // no attempt started
 }
 
 // The service's settings are made ready before each remote connection; when they cannot be used
@@ -448,7 +459,7 @@ TEST_F(MainFrameTest, RemoteServiceThatCannotBeUsedStopsBeforeTheBrowser) {
                     "does not exist.\n\nCheck the Remote Service settings in File > "
                     "Communication Parameters."});
     EXPECT_EQ(target, "");
-    EXPECT_EQ(frame->linkPhase(), 0);
+    EXPECT_EQ(frame->linkPhase(), link::LinkEvent::Disconnected);
     EXPECT_EQ(view.title, kTitle);
 
     // Put right, the next attempt goes through.
@@ -474,7 +485,7 @@ TEST_F(MainFrameTest, AStoredRemoteNameThatCannotBeResolved) {
     frame->onCommand(cmd::kRemoteConnection);
     EXPECT_EQ(prompt.asked, Calls{kConnectionFailed});
     EXPECT_TRUE(settings.remoteName().empty());  // used once, also when it failed
-    EXPECT_EQ(frame->linkPhase(), 0);
+    EXPECT_EQ(frame->linkPhase(), link::LinkEvent::Disconnected);
 }
 
 // ---- Automatic operation ----

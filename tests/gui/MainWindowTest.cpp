@@ -246,7 +246,8 @@ TEST(MainWindow, SessionAgainstTheSimulator) {
 
     rig.trigger(cmd::kCommissionMode);
     ASSERT_TRUE(rig.waitFor([&] { return frame.handler().GetLinkLevel() == 3; }));
-    EXPECT_TRUE(rig.waitFor([&] { return frame.linkPhase() == 5; }));
+    EXPECT_TRUE(
+        rig.waitFor([&] { return frame.linkPhase() == link::LinkEvent::CommissioningActive; }));
     EXPECT_TRUE(w.monitorWindow(app::MonitorKind::Gps).started());
     w.updateCommands();
     EXPECT_TRUE(w.action(cmd::kGpsStatus)->isEnabled());
@@ -255,7 +256,7 @@ TEST(MainWindow, SessionAgainstTheSimulator) {
     EXPECT_TRUE(w.monitorWindow(app::MonitorKind::Install).isVisible());
 
     rig.trigger(cmd::kDisconnect);
-    EXPECT_TRUE(rig.waitFor([&] { return frame.linkPhase() == 0; }));
+    EXPECT_TRUE(rig.waitFor([&] { return frame.linkPhase() == link::LinkEvent::Disconnected; }));
     EXPECT_EQ(frame.handler().GetLinkLevel(), 0);
     EXPECT_FALSE(w.monitorWindow(app::MonitorKind::Install).isVisible());
     EXPECT_FALSE(w.monitorWindow(app::MonitorKind::Gps).started());
@@ -277,7 +278,8 @@ TEST(MainWindow, ExitWhileConnectedDisconnectsFirst) {
     rig.trigger(cmd::kLocalConnection);
     ASSERT_TRUE(rig.waitFor([&] { return !w.frame().unitSoftwareVersion().empty(); }));
     rig.trigger(cmd::kCommissionMode);
-    ASSERT_TRUE(rig.waitFor([&] { return w.frame().linkPhase() == 5; }));
+    ASSERT_TRUE(
+        rig.waitFor([&] { return w.frame().linkPhase() == link::LinkEvent::CommissioningActive; }));
     const std::string commissioningMode = unit.process.command("mode");
     rig.trigger(cmd::kExit);
     EXPECT_TRUE(rig.waitFor([&] { return !w.isVisible(); }));
@@ -300,7 +302,8 @@ TEST(MainWindow, TerminationSignalExitsAsFileExitDoes) {
     rig.trigger(cmd::kLocalConnection);
     ASSERT_TRUE(rig.waitFor([&] { return !w.frame().unitSoftwareVersion().empty(); }));
     rig.trigger(cmd::kCommissionMode);
-    ASSERT_TRUE(rig.waitFor([&] { return w.frame().linkPhase() == 5; }));
+    ASSERT_TRUE(
+        rig.waitFor([&] { return w.frame().linkPhase() == link::LinkEvent::CommissioningActive; }));
     const std::string commissioningMode = unit.process.command("mode");
 
     QDialog dialog(&w);

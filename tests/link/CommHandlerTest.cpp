@@ -84,11 +84,11 @@ struct HandlerRig {
         handler->post(core::Message(core::WM_LMU_LINK_EVENT, static_cast<core::WParam>(e)));
         loop.runUntilIdle();
     }
-    void connect(int kind = 1) {
+    void connect(ConnectionKind kind = ConnectionKind::Local) {
         handler->Connect(kind, "3");
         loop.runUntilIdle();
     }
-    void connected(int kind = 1) {
+    void connected(ConnectionKind kind = ConnectionKind::Local) {
         connect(kind);
         driverEvent(DriverEvent::Opened);
     }
@@ -132,7 +132,7 @@ TEST_F(CommHandlerTest, ConnectingShowsTheDialogAndStartsTheDriver) {
     EXPECT_EQ(log.created, 1);
     EXPECT_EQ(log.target, "3");
     EXPECT_TRUE(log.local);
-    handler->Connect(1, "4");  // a driver exists: nothing more
+    handler->Connect(ConnectionKind::Local, "4");  // a driver exists: nothing more
     EXPECT_EQ(log.created, 1);
 }
 
@@ -147,8 +147,18 @@ TEST_F(CommHandlerTest, StatesAndLinkLevels) {
         std::vector<int> events;
     };
     const Case cases[] = {
-        {"connected, local", 1, [](auto& t) { t.connected(1); }, LinkState::Connected, 1, {1, 9}},
-        {"connected, remote", 0, [](auto& t) { t.connected(0); }, LinkState::Connected, 2, {1, 9}},
+        {"connected, local",
+         1,
+         [](auto& t) { t.connected(ConnectionKind::Local); },
+         LinkState::Connected,
+         1,
+         {1, 9}},
+        {"connected, remote",
+         0,
+         [](auto& t) { t.connected(ConnectionKind::Remote); },
+         LinkState::Connected,
+         2,
+         {1, 9}},
         {"commissioning requested",
          1,
          [](auto& t) {
@@ -179,7 +189,7 @@ TEST_F(CommHandlerTest, StatesAndLinkLevels) {
         {"commissioning, remote",
          0,
          [](auto& t) {
-             t.connected(0);
+             t.connected(ConnectionKind::Remote);
              t.handler->EnterCommissioningMode();
              t.driverEvent(DriverEvent::CommissioningEntered);
              t.loop.advance(25ms);
@@ -470,11 +480,11 @@ TEST_F(CommHandlerTest, AConnectionWithoutATransportShowsNoEarlierCause) {
                         return std::make_unique<FailingDriver>(l);
                     },
                     {}});
-    h.Connect(1, "3");
+    h.Connect(ConnectionKind::Local, "3");
     h.post(core::Message(core::WM_LMU_LINK_EVENT, static_cast<core::WParam>(DriverEvent::Failed)));
     loop.runUntilIdle();
     EXPECT_EQ(h.lastDriverError(), "port busy");
-    h.Connect(0, "remote");
+    h.Connect(ConnectionKind::Remote, "remote");
     loop.runUntilIdle();
     EXPECT_EQ(h.lastDriverError(), "");
 }
@@ -483,7 +493,7 @@ TEST_F(CommHandlerTest, ATransportThatCannotBeMadeFailsTheConnection) {
     CCommHandler h(loop, main.handle(), {prompt, strings, {}, {}});
     loop.runUntilIdle();
     main.events.clear();
-    h.Connect(0, "remote");
+    h.Connect(ConnectionKind::Remote, "remote");
     loop.runUntilIdle();
     EXPECT_EQ(main.events, (std::vector<int>{1, 3}));
     EXPECT_EQ(h.linkState(), LinkState::Disconnected);

@@ -114,7 +114,7 @@ TEST(FbusFrameTest, SequenceCounterWrapsAndRestartsOnReset) {
 struct Collected : FbusParserSink {
     std::vector<Bytes> frames;
     int bad = 0;
-    void frameReceived(const FrameView& f) override {
+    void frameReceived(const ReceivedFrame& f) override {
         frames.emplace_back(f.raw.begin(), f.raw.end());
     }
     void badFrame(std::span<const std::uint8_t>) override { ++bad; }
@@ -297,7 +297,7 @@ TEST(FbusParserTest, RandomAndMutatedStreamsNeverDeliverABadFrame) {
     }
     struct Checking : FbusParserSink {
         std::size_t frames = 0;
-        void frameReceived(const FrameView& f) override {
+        void frameReceived(const ReceivedFrame& f) override {
             ++frames;
             const auto cs = frameChecksum(f.raw);
             ASSERT_EQ(cs[0], 0);
@@ -359,7 +359,7 @@ Bytes unitFrame(std::uint8_t type, const Bytes& payload, std::uint8_t remaining,
 struct Joined : FbusParserSink {
     FbusReassembler reassembler;
     std::vector<FbusMessage> messages;
-    void frameReceived(const FrameView& f) override {
+    void frameReceived(const ReceivedFrame& f) override {
         if (const FbusFrameBuffer* m = reassembler.add(f)) messages.push_back(m->toMessage());
     }
 };

@@ -74,7 +74,7 @@ protected:
 
 TEST_F(FbusDriverSimTest, ASessionFromConnectToDisconnect) {
     ASSERT_TRUE(started);
-    handler->Connect(1, unit.device());
+    handler->Connect(ConnectionKind::Local, unit.device());
     ASSERT_TRUE(waitEvent(LinkEvent::Connected)) << handler->lastDriverError();
     const std::string modeBefore = unitMode();
 
@@ -95,7 +95,7 @@ TEST_F(FbusDriverSimTest, ASessionFromConnectToDisconnect) {
 
 TEST_F(FbusDriverSimTest, AUnitRestartDuringASessionKeepsTheLinkWorking) {
     ASSERT_TRUE(started);
-    handler->Connect(1, unit.device());
+    handler->Connect(ConnectionKind::Local, unit.device());
     ASSERT_TRUE(waitEvent(LinkEvent::Connected)) << handler->lastDriverError();
     EXPECT_EQ(exchange({0x84, 0x09, 0x17, 0x01, 0x00, 0x30, 0x05}).substr(0, 20),
               "84 09 18 01 00 30 05");

@@ -92,7 +92,7 @@ struct DriverRig {
     }
     void connect() {
         if (!handler) makeHandler();
-        handler->Connect(1, sim.unit.device());
+        handler->Connect(ConnectionKind::Local, sim.unit.device());
         ASSERT_TRUE(waitEvent(LinkEvent::Connected));
     }
     void enterCommissioning() { ASSERT_TRUE(test::enterCommissioning(loop, main, *handler)); }
@@ -145,7 +145,7 @@ TEST_F(FbusDriverTest, FailingToConnectTearsDownAndSaysWhy) {
     makeHandler();
     std::vector<std::string> traces;
     handler->setTraceSink([&](std::string_view t) { traces.emplace_back(t); });
-    handler->Connect(1, "/nonexistent/tty");
+    handler->Connect(ConnectionKind::Local, "/nonexistent/tty");
     ASSERT_TRUE(waitEvent(LinkEvent::ConnectionFailed));
     EXPECT_EQ(handler->driver(), nullptr);
     EXPECT_EQ(handler->linkState(), LinkState::Disconnected);
@@ -363,7 +363,7 @@ TEST(FbusDriverLostTest, ALostDeviceEndsTheLinkAsAFailedConnection) {
 TEST_F(FbusDriverTest, UnsolicitedMessagesReachTheReceivers) {
     connect();
     FbusStatus status;
-    ASSERT_TRUE(link.setFilter(-1, nullptr, status));
+    ASSERT_TRUE(link.setFilter(FilterOperation::AcceptAll, nullptr, status));
     sim.unit.send(0x83, {0x00, 0x31, 0x07});
     ASSERT_TRUE(loop.runUntil([&] { return !receiver.records.empty(); }, 10s));
     EXPECT_EQ(core::toHex(std::span(receiver.records[0]->data(), 4)), "83 00 31 07");

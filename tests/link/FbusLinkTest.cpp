@@ -226,7 +226,8 @@ TEST_F(FbusLinkTest, ParameterErrors) {
         {"send before open",
          [&](FbusStatus& s) { return link.sendMessage(&small, nullptr, nullptr, s); },
          FbusCode::NotInitialised, "Initialization error: Init must be called prior this function"},
-        {"filter before open", [&](FbusStatus& s) { return link.setFilter(0, nullptr, s); },
+        {"filter before open",
+         [&](FbusStatus& s) { return link.setFilter(FilterOperation::AcceptNone, nullptr, s); },
          FbusCode::NotInitialised, "Initialization error: Init must be called prior this function"},
     };
     for (const auto& c : closed) {
@@ -248,11 +249,12 @@ TEST_F(FbusLinkTest, ParameterErrors) {
          FbusCode::MessageTooLong, "Parameter error: Message too long - must be < 2048 bytes"},
         {"unknown filter operation", [&](FbusStatus& s) { return link.setFilter(3, &small, s); },
          FbusCode::InvalidParameter, "Parameter error: Invalid parameter"},
-        {"add filter without pattern", [&](FbusStatus& s) { return link.setFilter(1, nullptr, s); },
+        {"add filter without pattern",
+         [&](FbusStatus& s) { return link.setFilter(FilterOperation::Add, nullptr, s); },
          FbusCode::NullPointer, "Parameter error: NULL pointer"},
         {"remove a pattern that is not there",
-         [&](FbusStatus& s) { return link.setFilter(2, &small, s); }, FbusCode::FilterNotFound,
-         "<?>"},
+         [&](FbusStatus& s) { return link.setFilter(FilterOperation::Remove, &small, s); },
+         FbusCode::FilterNotFound, "<?>"},
     };
     for (const auto& c : opened) {
         FbusStatus s;
@@ -267,12 +269,12 @@ TEST_F(FbusLinkTest, FilterTableHoldsThreePatterns) {
     ASSERT_TRUE(open()) << status.text;
     const FbusMessage patterns[] = {message(0x83, {1}), message(0x83, {2}), message(0x83, {3})};
     for (const auto& p : patterns)
-        EXPECT_TRUE(link.setFilter(1, &p, status)) << status.text;
+        EXPECT_TRUE(link.setFilter(FilterOperation::Add, &p, status)) << status.text;
     const auto fourth = message(0x83, {4});
-    EXPECT_FALSE(link.setFilter(1, &fourth, status));
+    EXPECT_FALSE(link.setFilter(FilterOperation::Add, &fourth, status));
     EXPECT_EQ(status.text, "Message registration error: Too many messages registered");
-    EXPECT_TRUE(link.setFilter(2, &patterns[1], status));
-    EXPECT_TRUE(link.setFilter(1, &fourth, status));
+    EXPECT_TRUE(link.setFilter(FilterOperation::Remove, &patterns[1], status));
+    EXPECT_TRUE(link.setFilter(FilterOperation::Add, &fourth, status));
 
     // Only messages matching a pattern are queued: 83 02 was removed.
     for (std::uint8_t b = 1; b <= 5; ++b)
@@ -287,7 +289,7 @@ TEST_F(FbusLinkTest, FilterTableHoldsThreePatterns) {
 
 TEST_F(FbusLinkTest, FullQueuesKeepTheirOldestEntries) {
     ASSERT_TRUE(open()) << status.text;
-    ASSERT_TRUE(link.setFilter(-1, nullptr, status));
+    ASSERT_TRUE(link.setFilter(FilterOperation::AcceptAll, nullptr, status));
     for (std::uint8_t i = 1; i <= 7; ++i)
         unit.send(0x83, {i});
     ASSERT_TRUE(loop.runUntil([&] {
@@ -446,7 +448,7 @@ TEST_F(FbusLinkTest, BusyPointerWhileThePortOpensAndWhileAMessageIsSent) {
 
 TEST_F(FbusLinkTest, FramesThatWantNoAcknowledgementGetNone) {
     ASSERT_TRUE(open()) << status.text;
-    ASSERT_TRUE(link.setFilter(-1, nullptr, status));
+    ASSERT_TRUE(link.setFilter(FilterOperation::AcceptAll, nullptr, status));
     ASSERT_TRUE(unit.waitFor([&] { return unit.ackFrames().size() == 1; }));  // identification
     unit.send(0x83, {0x00, 0x42}, kSeqNoAck);
     unit.send(0x83, {0x00, 0x43});
@@ -466,7 +468,7 @@ TEST_F(FbusLinkTest, FramesThatWantNoAcknowledgementGetNone) {
 
 TEST_F(FbusLinkTest, ARepeatedFrameIsAcknowledgedAgainButDeliveredOnce) {
     ASSERT_TRUE(open()) << status.text;
-    ASSERT_TRUE(link.setFilter(-1, nullptr, status));
+    ASSERT_TRUE(link.setFilter(FilterOperation::AcceptAll, nullptr, status));
     ASSERT_TRUE(unit.waitFor([&] { return unit.ackFrames().size() == 1; }));  // identification
     std::array<std::uint8_t, 32> frame{};
     const Bytes data = {0x01, 0x00, 0x00, 0x31, 0x07, 0x01, 0x42};

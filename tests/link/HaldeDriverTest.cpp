@@ -264,7 +264,7 @@ struct HaldeRig {
     }
     void connect(const std::string& target = "unit-7") {
         if (!handler) makeHandler();
-        handler->Connect(0, target);
+        handler->Connect(ConnectionKind::Remote, target);
         ASSERT_TRUE(waitEvent(LinkEvent::Connected));
     }
     void enterCommissioning() { ASSERT_TRUE(test::enterCommissioning(loop, main, *handler)); }
@@ -312,7 +312,7 @@ TEST(HaldeDriverCreationTest, NoLinkObjectFailsTheConnection) {
         t.service.createNothing = c.createNothing;
         t.makeHandler(core::PromptAnswer::Yes,
                       c.noFactory ? remoteDriverFactory({}) : DriverFactory{});
-        t.handler->Connect(0, "unit-7");
+        t.handler->Connect(ConnectionKind::Remote, "unit-7");
         ASSERT_TRUE(t.waitEvent(LinkEvent::ConnectionFailed)) << c.name;
         EXPECT_EQ(t.handler->driver(), nullptr) << c.name;
         EXPECT_EQ(t.handler->linkState(), LinkState::Disconnected) << c.name;
@@ -361,7 +361,7 @@ TEST(HaldeDriverOpenTest, FailingToOpenOrCheckTearsDown) {
         t.service.setLastError(reason);
         t.service.setScript([&c](const Bytes&, int) { return c.check; });
         t.makeHandler();
-        t.handler->Connect(0, "unit-7");
+        t.handler->Connect(ConnectionKind::Remote, "unit-7");
         ASSERT_TRUE(t.waitEvent(LinkEvent::ConnectionFailed)) << c.name;
         EXPECT_FALSE(t.main.saw(LinkEvent::Connected)) << c.name;
         EXPECT_EQ(t.handler->driver(), nullptr) << c.name;
@@ -737,7 +737,7 @@ TEST(HaldeDriverCancelTest, CancelWhileOpeningWaitsForOpenOnly) {
         t.service.openResult = c.openResult;
         t.service.holdOpen();
         t.makeHandler();
-        t.handler->Connect(0, "unit-7");
+        t.handler->Connect(ConnectionKind::Remote, "unit-7");
         ASSERT_TRUE(t.service.waitForCall("Open unit-7")) << c.name;
         std::thread release([&] {
             std::this_thread::sleep_for(100ms);
@@ -778,7 +778,7 @@ TEST(HaldeDriverCancelTest, CancelCutsAnOpenThatHangsShort) {
         else
             t.service.hangOn({0x53, 0x03, 0x00});
         t.makeHandler();
-        t.handler->Connect(0, "unit-7");
+        t.handler->Connect(ConnectionKind::Remote, "unit-7");
         ASSERT_TRUE(t.service.waitForCall(c.calls[c.openHangs ? 0 : 1])) << c.name;
         const auto started = Clock::now();
         // The Connecting dialog's Cancel.

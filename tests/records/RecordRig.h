@@ -66,7 +66,7 @@ struct RecordRig {
                 strings,
                 [](core::MessageLoop& l, bool) { return std::make_unique<IdleDriver>(l); },
                 {}});
-        handler->Connect(1, "1");
+        handler->Connect(link::ConnectionKind::Local, "1");
         handler->post(core::Message(core::WM_LMU_LINK_EVENT, 0));
         loop.runUntilIdle();
     }

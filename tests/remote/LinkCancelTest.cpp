@@ -224,7 +224,7 @@ struct DriverRig {
                       {}}) {}
 
     bool connect(const std::string& target) {
-        handler.Connect(0, target);
+        handler.Connect(link::ConnectionKind::Remote, target);
         return loop.runUntil([&] { return main.saw(link::LinkEvent::Connected); }, 10s);
     }
     bool enterCommissioning() {
@@ -284,7 +284,7 @@ TEST(HaldeDriverGrpcCancelTest, StoppingCutsACallThatHangsShort) {
         server.service.stallOn(c.stalling);
         DriverRig rig(server.endpoint);
         if (c.stop == Stop::Cancel) {
-            rig.handler.Connect(0, "unit-7");
+            rig.handler.Connect(link::ConnectionKind::Remote, "unit-7");
             ASSERT_TRUE(server.service.waitForCall(c.stalledCall)) << c.name;
             EXPECT_LT(rig.cancel(), kPromptReturn) << c.name;
         } else {

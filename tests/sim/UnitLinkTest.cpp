@@ -55,7 +55,7 @@ public:
     Bytes raw;
 
 private:
-    void frameReceived(const FrameView& frame) override {
+    void frameReceived(const ReceivedFrame& frame) override {
         const Bytes bytes(frame.raw.begin(), frame.raw.end());
         if (frame.type() == kTypeAck) {
             acks.push_back(bytes);

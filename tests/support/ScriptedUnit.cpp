@@ -102,7 +102,7 @@ void ScriptedUnit::readerLoop() {
     }
 }
 
-void ScriptedUnit::frameReceived(const FrameView& frame) {
+void ScriptedUnit::frameReceived(const ReceivedFrame& frame) {
     const Bytes raw(frame.raw.begin(), frame.raw.end());
     if (frame.type() == kTypeAck) {
         std::lock_guard lock(m_mutex);

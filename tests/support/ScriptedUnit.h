@@ -58,7 +58,7 @@ public:
 
 private:
     void readerLoop();
-    void frameReceived(const FrameView& frame) override;
+    void frameReceived(const ReceivedFrame& frame) override;
 
     int m_master = -1;
     int m_slaveKeep = -1;  // keeps the terminal from hanging up between the link's opens

@@ -12,7 +12,7 @@ using namespace link;
 
 // The bytes a received frame's faults are matched against: its type, then its payload bytes
 // (behind the message prefix on a first fragment, without the trailer).
-Bytes matchBytes(const FrameView& frame) {
+Bytes matchBytes(const ReceivedFrame& frame) {
     Bytes out{frame.type()};
     auto body =
         frame.data.size() >= kTrailerSize ? frame.data.first(frame.data.size() - 2) : frame.data;
@@ -131,7 +131,7 @@ void UnitLink::badFrame(std::span<const std::uint8_t> raw) {
     trace("rx bad checksum", raw);
 }
 
-void UnitLink::frameReceived(const FrameView& frame) {
+void UnitLink::frameReceived(const ReceivedFrame& frame) {
     ++m_counters.framesReceived;
     trace(frame.type() == kTypeAck ? "rx ack" : "rx frame", frame.raw);
     if (frame.type() == kTypeAck)
@@ -140,7 +140,7 @@ void UnitLink::frameReceived(const FrameView& frame) {
         dataFrame(frame);
 }
 
-void UnitLink::acknowledgement(const FrameView& frame) {
+void UnitLink::acknowledgement(const ReceivedFrame& frame) {
     if (!m_current) return;
     const auto sent = std::span(m_current->frame).first(m_current->frameLength);
     const std::uint8_t sentSequence = sent[kHeaderSize + sent[5] - 1];
@@ -156,7 +156,7 @@ void UnitLink::acknowledgement(const FrameView& frame) {
     pump();
 }
 
-void UnitLink::dataFrame(const FrameView& frame) {
+void UnitLink::dataFrame(const ReceivedFrame& frame) {
     if (frame.dest() != kAddrUnit || frame.src() != kAddrComputer) {
         trace("frame not from the computer to this unit, ignored");
         return;

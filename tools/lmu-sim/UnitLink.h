@@ -98,10 +98,10 @@ private:
         TimePoint ackDeadline;
     };
 
-    void frameReceived(const link::FrameView& frame) override;
+    void frameReceived(const link::ReceivedFrame& frame) override;
     void badFrame(std::span<const std::uint8_t> raw) override;
-    void acknowledgement(const link::FrameView& frame);
-    void dataFrame(const link::FrameView& frame);
+    void acknowledgement(const link::ReceivedFrame& frame);
+    void dataFrame(const link::ReceivedFrame& frame);
     void message(std::span<const std::uint8_t> message);
     void answer(std::span<const std::uint8_t> request, std::vector<Bytes> answers);
 
