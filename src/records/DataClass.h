@@ -9,6 +9,7 @@
 
 #include "core/LmuMessage.h"
 #include "core/MessageWindow.h"
+#include "records/FieldTable.h"
 #include "records/ProgressGauge.h"
 
 namespace orvento::link {
@@ -81,6 +82,13 @@ public:
                                                           std::span<const std::uint8_t> value);
     static std::unique_ptr<core::LmuMessage> transactionRequest(std::uint8_t objectId,
                                                                 std::uint16_t flag);
+
+    // The record's items, field by field (empty for a record without items).
+    virtual std::span<const FieldSpec> fields() const { return {}; }
+    // What the record posts to its subscribers when a read or a write ends.
+    Notifications notifications() const {
+        return {m_notifyMessage, canWrite() ? m_notifyMessage + 1 : 0};
+    }
 
     // The value bytes the record writes for item (empty optional: an item it does not write).
     virtual std::optional<Bytes> encodeItem(std::uint16_t item) const = 0;

@@ -6,7 +6,6 @@ namespace orvento::records {
 
 namespace {
 
-constexpr double kCountsPerDegree = 1e7;
 constexpr double kCountTolerance = 1e-6;  // counts
 constexpr double kMinCount = -2147483648.0;
 constexpr double kMaxCount = 2147483647.0;
@@ -166,6 +165,101 @@ bool CGPSData::decodeItem(std::uint16_t item, const core::LmuMessage& a) {
         default:
             return false;
     }
+}
+
+namespace {
+
+template <std::size_t N>
+FieldValue setupString(const CDataClass& record, std::size_t) {
+    return static_cast<const CGPSData&>(record).setupStrings()[N];
+}
+
+FieldValue configWord(const CDataClass& record, std::size_t element) {
+    return std::int64_t{static_cast<const CGPSData&>(record).receiverConfig()[element]};
+}
+
+}  // namespace
+
+std::span<const FieldSpec> CGPSData::fieldTable() {
+    using R = CGPSData;
+    static const FieldSpec kFields[] = {
+        {.item = CGPSData::kSetupString1,
+         .name = "setupString1",
+         .encoding = Encoding::Text,
+         .textLimit = 81,
+         .get = setupString<0>},
+        {.item = CGPSData::kSetupString1 + 1,
+         .name = "setupString2",
+         .encoding = Encoding::Text,
+         .textLimit = 81,
+         .get = setupString<1>},
+        {.item = CGPSData::kSetupString1 + 2,
+         .name = "setupString3",
+         .encoding = Encoding::Text,
+         .textLimit = 81,
+         .get = setupString<2>},
+        {.item = CGPSData::kSetupString1 + 3,
+         .name = "setupString4",
+         .encoding = Encoding::Text,
+         .textLimit = 81,
+         .get = setupString<3>},
+        {.item = CGPSData::kSetupString1 + 4,
+         .name = "setupString5",
+         .encoding = Encoding::Text,
+         .textLimit = 81,
+         .get = setupString<4>},
+        {.item = R::kPosition,
+         .name = "latitude",
+         .encoding = Encoding::Coordinate,
+         .offset = 0,
+         .unit = "degrees",
+         .scale = kCountsPerDegree,
+         .range = kCoordinateRange,
+         .settingRange = ValueRange{-90, 90},
+         .get = getField<R, &R::latitude>},
+        {.item = R::kPosition,
+         .name = "longitude",
+         .encoding = Encoding::Coordinate,
+         .offset = 4,
+         .unit = "degrees",
+         .scale = kCountsPerDegree,
+         .range = kCoordinateRange,
+         .settingRange = ValueRange{-180, 180},
+         .get = getField<R, &R::longitude>},
+        {.item = R::kPosition,
+         .name = "altitude",
+         .encoding = Encoding::I32,
+         .offset = 8,
+         .unit = "cm",
+         .range = kI32Range,
+         .get = getField<R, &R::altitude>},
+        {.item = R::kPosition,
+         .name = "useAsSurveyed",
+         .offset = 12,
+         .range = kU16Range,
+         .settingRange = ValueRange{0, 1},
+         .rule = ItemRule::Trailer,
+         .get = getField<R, &R::useAsSurveyed>},
+        {.item = R::kReceiverConfig,
+         .name = "receiverConfig",
+         .range = kU16Range,
+         .access = FieldAccess::Write,
+         .count = R::kConfigWords + 1,
+         .stride = 2,
+         .rule = ItemRule::Checksum,
+         .get = configWord},
+        {.item = R::kReceiverMode,
+         .name = "receiverMode",
+         .range = kU16Range,
+         .rule = ItemRule::AfterRead,
+         .get = getField<R, &R::receiverMode>},
+        {.item = R::kSelfSurveyTime,
+         .name = "selfSurveyTime",
+         .unit = "h",
+         .range = kU16Range,
+         .get = getField<R, &R::selfSurveyTime>},
+    };
+    return kFields;
 }
 
 }  // namespace orvento::records

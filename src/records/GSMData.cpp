@@ -24,4 +24,17 @@ bool CGSMData::decodeItem(std::uint16_t item, const core::LmuMessage& a) {
     return true;
 }
 
+std::span<const FieldSpec> CGSMData::fieldTable() {
+    using R = CGSMData;
+    static const FieldSpec kFields[] = {
+        {.item = R::kBand,
+         .name = "band",
+         .encoding = Encoding::U8,
+         .range = kU8Range,
+         .settingRange = ValueRange{0, 1},
+         .get = getField<R, &R::band>},
+    };
+    return kFields;
+}
+
 }  // namespace orvento::records

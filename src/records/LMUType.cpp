@@ -46,4 +46,23 @@ void CLMUType::batchFailed(bool reading) {
     Notify(core::WM_LMU_RECORD_DONE, false);
 }
 
+std::span<const FieldSpec> CLMUType::fieldTable() {
+    using R = CLMUType;
+    static const FieldSpec kFields[] = {
+        {.item = R::kType,
+         .name = "lmuType",
+         .encoding = Encoding::Text,
+         .textLimit = 16,
+         .access = FieldAccess::Read,
+         .get = getField<R, &R::lmuType>},
+        {.item = R::kSoftwareVersion,
+         .name = "softwareVersion",
+         .encoding = Encoding::Text,
+         .textLimit = 64,
+         .access = FieldAccess::Read,
+         .get = getField<R, &R::softwareVersion>},
+    };
+    return kFields;
+}
+
 }  // namespace orvento::records

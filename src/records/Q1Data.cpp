@@ -45,4 +45,19 @@ bool CQ1Data::decodeItem(std::uint16_t item, const core::LmuMessage& a) {
     }
 }
 
+std::span<const FieldSpec> CQ1Data::fieldTable() {
+    using R = CQ1Data;
+    static const FieldSpec kFields[] = {
+        {.item = R::kQ1Address,
+         .name = "q1Address",
+         .range = kU16Range,
+         .get = getField<R, &R::q1Address>},
+        {.item = R::kQ1Speed,
+         .name = "q1Speed",
+         .range = kU16Range,
+         .get = getField<R, &R::q1Speed>},
+    };
+    return kFields;
+}
+
 }  // namespace orvento::records

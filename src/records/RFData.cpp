@@ -72,4 +72,43 @@ bool CRFData::decodeItem(std::uint16_t item, const core::LmuMessage& a) {
     return true;
 }
 
+std::span<const FieldSpec> CRFData::fieldTable() {
+    using R = CRFData;
+    static const FieldSpec kFields[] = {
+        {.item = R::kDacValue,
+         .name = "dacValue",
+         .range = kU16Range,
+         .access = FieldAccess::Read,
+         .get = getField<R, &R::dacValue>},
+        {.item = R::kAtCorrection,
+         .name = "atCorrection",
+         .unit = "ns",
+         .range = kU16Range,
+         .access = FieldAccess::Read,
+         .get = getField<R, &R::atCorrection>},
+        {.item = R::kGpsAntennaDelay,
+         .name = "gpsAntennaDelay",
+         .unit = "ns",
+         .range = kU16Range,
+         .get = getField<R, &R::gpsAntennaDelay>},
+        {.item = R::kFrameClockDelay,
+         .name = "frameClockDelay",
+         .unit = "ns",
+         .range = kU16Range,
+         .get = getField<R, &R::frameClockDelay>},
+        {.item = R::kExtFrameClockDelay,
+         .name = "extFrameClockDelay",
+         .unit = "ns",
+         .range = kU16Range,
+         .get = getField<R, &R::extFrameClockDelay>},
+        {.item = R::kGsmAntennaDelay,
+         .name = "gsmAntennaDelay",
+         .encoding = Encoding::SignedPair,
+         .unit = "ns",
+         .range = kSignedPairRange,
+         .get = getField<R, &R::gsmAntennaDelay>},
+    };
+    return kFields;
+}
+
 }  // namespace orvento::records

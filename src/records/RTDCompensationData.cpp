@@ -84,4 +84,40 @@ bool CRTDCompensationData::decodeItem(std::uint16_t item, const core::LmuMessage
     }
 }
 
+std::span<const FieldSpec> CRTDCompensationData::fieldTable() {
+    using R = CRTDCompensationData;
+    static const FieldSpec kFields[] = {
+        {.item = R::kChannelCount,
+         .name = "channelCount",
+         .range = kU16Range,
+         .settingRange = ValueRange{0, 15},
+         .get = getField<R, &R::channelCount>},
+        {.item = R::kTable,
+         .name = "ci",
+         .offset = 0,
+         .range = kU16Range,
+         .count = R::kEntries,
+         .stride = 6,
+         .get = getElement<R, &R::ci>},
+        {.item = R::kTable,
+         .name = "entryWord",
+         .offset = 2,
+         .range = kU16Range,
+         .access = FieldAccess::Write,
+         .count = R::kEntries,
+         .stride = 6,
+         .get = getElement<R, &R::entryWord>},
+        {.item = R::kTable,
+         .name = "delay",
+         .encoding = Encoding::I16,
+         .offset = 4,
+         .unit = "ns",
+         .range = kI16Range,
+         .count = R::kEntries,
+         .stride = 6,
+         .get = getElement<R, &R::delay>},
+    };
+    return kFields;
+}
+
 }  // namespace orvento::records

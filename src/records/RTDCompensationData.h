@@ -20,6 +20,10 @@ public:
 
     explicit CRTDCompensationData(const RecordContext& context);
 
+    // The record's items, field by field.
+    static std::span<const FieldSpec> fieldTable();
+    std::span<const FieldSpec> fields() const override { return fieldTable(); }
+
     int channelCount() const { return m_channelCount; }
     // Entry k of the table (k = 1-15) is index k - 1 of these arrays.
     const std::array<int, kEntries>& ci() const { return m_ci; }

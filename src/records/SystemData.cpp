@@ -107,4 +107,46 @@ bool CSystemData::decodeItem(std::uint16_t item, const core::LmuMessage& a) {
     }
 }
 
+std::span<const FieldSpec> CSystemData::fieldTable() {
+    using R = CSystemData;
+    static const FieldSpec kFields[] = {
+        {.item = R::kAutoClockOutput,
+         .name = "autoClockOutput",
+         .encoding = Encoding::U8,
+         .range = kU8Range,
+         .settingRange = ValueRange{0, 1},
+         .get = getField<R, &R::autoClockOutput>},
+        {.item = R::kAlarms,
+         .name = "alarms",
+         .encoding = Encoding::U8,
+         .range = kU8Range,
+         .settingRange = ValueRange{0, 2},
+         .get = getField<R, &R::alarms>},
+        {.item = R::kNeighbourList,
+         .name = "neighbour",
+         .range = kU16Range,
+         .count = R::kNeighbours,
+         .stride = 2,
+         .get = getElement<R, &R::neighbourList>},
+        {.item = R::kFrameNumberOffset,
+         .name = "frameNumberOffset",
+         .range = kU16Range,
+         .rule = ItemRule::SentTwice,
+         .get = getField<R, &R::frameNumberOffset>},
+        {.item = R::kBtsType,
+         .name = "btsType",
+         .encoding = Encoding::U8,
+         .range = kU8Range,
+         .get = getField<R, &R::btsType>},
+        {.item = R::kTimeSlotOffset,
+         .name = "timeSlotOffset",
+         .encoding = Encoding::U8,
+         .range = kU8Range,
+         .settingRange = ValueRange{0, 7},
+         .rule = ItemRule::SentTwice,
+         .get = getField<R, &R::timeSlotOffset>},
+    };
+    return kFields;
+}
+
 }  // namespace orvento::records

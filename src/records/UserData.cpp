@@ -112,4 +112,44 @@ bool CUserData::decodeItem(std::uint16_t item, const core::LmuMessage& a) {
     }
 }
 
+std::span<const FieldSpec> CUserData::fieldTable() {
+    using R = CUserData;
+    static const FieldSpec kFields[] = {
+        {.item = R::kUserName,
+         .name = "userName",
+         .encoding = Encoding::Text,
+         .textLimit = 29,
+         .get = getField<R, &R::userName>},
+        {.item = R::kDate,
+         .name = "year",
+         .encoding = Encoding::Date,
+         .offset = 0,
+         .range = ValueRange{1, 9999},
+         .get = getField<R, &R::year>},
+        {.item = R::kDate,
+         .name = "month",
+         .encoding = Encoding::Date,
+         .offset = 1,
+         .range = ValueRange{1, 12},
+         .get = getField<R, &R::month>},
+        {.item = R::kDate,
+         .name = "day",
+         .encoding = Encoding::Date,
+         .offset = 2,
+         .range = ValueRange{1, 31},
+         .get = getField<R, &R::day>},
+        {.item = R::kComments,
+         .name = "comments",
+         .encoding = Encoding::Text,
+         .textLimit = 99,
+         .get = getField<R, &R::comments>},
+        {.item = R::kActions,
+         .name = "actions",
+         .encoding = Encoding::Text,
+         .textLimit = 99,
+         .get = getField<R, &R::actions>},
+    };
+    return kFields;
+}
+
 }  // namespace orvento::records

@@ -18,6 +18,10 @@ public:
 
     explicit CUserData(const RecordContext& context);
 
+    // The record's items, field by field.
+    static std::span<const FieldSpec> fieldTable();
+    std::span<const FieldSpec> fields() const override { return fieldTable(); }
+
     const std::string& userName() const { return m_userName; }
     int year() const { return m_year; }
     int month() const { return m_month; }

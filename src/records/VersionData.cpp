@@ -57,4 +57,48 @@ bool CVersionData::itemUnavailable(std::uint16_t item) {
     return true;
 }
 
+std::span<const FieldSpec> CVersionData::fieldTable() {
+    using R = CVersionData;
+    static const FieldSpec kFields[] = {
+        {.item = R::kSoftwareVersion,
+         .name = "softwareVersion",
+         .encoding = Encoding::Text,
+         .textLimit = 64,
+         .access = FieldAccess::Read,
+         .get = getField<R, &R::softwareVersion>},
+        {.item = R::kDspVersion,
+         .name = "dspVersion",
+         .encoding = Encoding::Text,
+         .textLimit = 64,
+         .access = FieldAccess::Read,
+         .get = getField<R, &R::dspVersion>},
+        {.item = R::kGpsVersion,
+         .name = "gpsVersion",
+         .encoding = Encoding::Text,
+         .textLimit = 64,
+         .access = FieldAccess::Read,
+         .get = getField<R, &R::gpsVersion>},
+        {.item = R::kFpgaVersion,
+         .name = "fpgaVersion",
+         .encoding = Encoding::Text,
+         .textLimit = 64,
+         .access = FieldAccess::Read,
+         .get = getField<R, &R::fpgaVersion>},
+        {.item = R::kHwVersion,
+         .name = "hwVersion",
+         .offset = 2,
+         .range = kU16Range,
+         .access = FieldAccess::Read,
+         .rule = ItemRule::HardwareName,
+         .get = getField<R, &R::hwVersion>},
+        {.item = R::kSerialNumber,
+         .name = "serialNumber",
+         .encoding = Encoding::Text,
+         .textLimit = 32,
+         .access = FieldAccess::Read,
+         .get = getField<R, &R::serialNumber>},
+    };
+    return kFields;
+}
+
 }  // namespace orvento::records

@@ -21,6 +21,10 @@ public:
 
     explicit CVersionData(const RecordContext& context);
 
+    // The record's items, field by field.
+    static std::span<const FieldSpec> fieldTable();
+    std::span<const FieldSpec> fields() const override { return fieldTable(); }
+
     const std::string& softwareVersion() const { return m_softwareVersion; }  // "SW Version:"
     const std::string& dspVersion() const { return m_dspVersion; }            // "DSP SW Version:"
     const std::string& gpsVersion() const { return m_gpsVersion; }            // "GPS SW Version:"
