@@ -90,17 +90,20 @@ public:
         return {m_notifyMessage, canWrite() ? m_notifyMessage + 1 : 0};
     }
 
-    // The value bytes the record writes for item (empty optional: an item it does not write).
-    virtual std::optional<Bytes> encodeItem(std::uint16_t item) const = 0;
+    // The value bytes the record writes for item (empty optional: an item it does not write), laid
+    // out by the field table.
+    virtual std::optional<Bytes> encodeItem(std::uint16_t item) const;
 
     core::LResult onMessage(core::Message& msg) override;
 
 protected:
     enum class Parse { Ignored, Failure, Done };
 
-    // Stores the value of a read answer (value from body offset 9 of answer). False: the value
-    // cannot be taken, the batch fails.
-    virtual bool decodeItem(std::uint16_t item, const core::LmuMessage& answer) = 0;
+    // Stores the value of a read answer (value from body offset 9 of answer) in the fields the
+    // table reads from item. False: the value cannot be taken, the batch fails.
+    virtual bool decodeItem(std::uint16_t item, const core::LmuMessage& answer);
+    // Sets the fields read from item to "N/A".
+    void markUnavailable(std::uint16_t item);
     // A read answer with a non-zero status: true to go on without the item (after marking it
     // unavailable), false to fail the batch (the default).
     virtual bool itemUnavailable(std::uint16_t item) {

@@ -69,6 +69,9 @@ struct FieldSpec {
     ItemRule rule = ItemRule::None;
     // The value the record holds (element of a list).
     FieldValue (*get)(const CDataClass& record, std::size_t element) = nullptr;
+    // Stores a value read from the unit, as it is: no queuing, no checks (empty for a field that
+    // is only written).
+    void (*store)(CDataClass& record, std::size_t element, const FieldValue& value) = nullptr;
 
     bool isList() const { return count > 1; }
     bool reads() const { return access != FieldAccess::Write; }
@@ -119,6 +122,30 @@ FieldValue getField(const CDataClass& record, std::size_t) {
 template <class R, auto Get>
 FieldValue getElement(const CDataClass& record, std::size_t element) {
     return static_cast<std::int64_t>((static_cast<const R&>(record).*Get)()[element]);
+}
+
+// Table stores: member Member of record type R, or element i of the array it is. A flag holds
+// true for the value 1.
+template <class V>
+void assignValue(V& field, const FieldValue& value) {
+    if constexpr (std::is_same_v<V, std::string>)
+        field = std::get<std::string>(value);
+    else if constexpr (std::is_floating_point_v<V>)
+        field = std::get<double>(value);
+    else if constexpr (std::is_same_v<V, bool>)
+        field = std::get<std::int64_t>(value) == 1;
+    else
+        field = static_cast<V>(std::get<std::int64_t>(value));
+}
+
+template <class R, auto Member>
+void storeField(CDataClass& record, std::size_t, const FieldValue& value) {
+    assignValue(static_cast<R&>(record).*Member, value);
+}
+
+template <class R, auto Member>
+void storeElement(CDataClass& record, std::size_t element, const FieldValue& value) {
+    assignValue((static_cast<R&>(record).*Member)[element], value);
 }
 
 }  // namespace orvento::records

@@ -77,8 +77,6 @@ public:
     // The receiver configuration block for the current mode: 21 words and the checksum word.
     std::array<std::uint16_t, kConfigWords + 1> receiverConfig() const;
 
-    std::optional<Bytes> encodeItem(std::uint16_t item) const override;
-
 protected:
     bool decodeItem(std::uint16_t item, const core::LmuMessage& answer) override;
 

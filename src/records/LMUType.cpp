@@ -10,26 +10,13 @@ CLMUType::CLMUType(const RecordContext& context)
     setLists({kType, kSoftwareVersion}, {});
 }
 
-std::string* CLMUType::field(std::uint16_t item) {
-    if (item == kType) return &m_lmuType;
-    if (item == kSoftwareVersion) return &m_softwareVersion;
-    return nullptr;
-}
-
 bool CLMUType::StartWrite() {
     clearWriteQueue();
     return false;
 }
 
-bool CLMUType::decodeItem(std::uint16_t item, const core::LmuMessage& a) {
-    std::string* f = field(item);
-    if (f == nullptr) return false;
-    *f = answer::text(a);
-    return true;
-}
-
 bool CLMUType::itemUnavailable(std::uint16_t item) {
-    if (std::string* f = field(item)) *f = kNotAvailable;
+    markUnavailable(item);
     return true;
 }
 
@@ -54,13 +41,15 @@ std::span<const FieldSpec> CLMUType::fieldTable() {
          .encoding = Encoding::Text,
          .textLimit = 16,
          .access = FieldAccess::Read,
-         .get = getField<R, &R::lmuType>},
+         .get = getField<R, &R::lmuType>,
+         .store = storeField<R, &R::m_lmuType>},
         {.item = R::kSoftwareVersion,
          .name = "softwareVersion",
          .encoding = Encoding::Text,
          .textLimit = 64,
          .access = FieldAccess::Read,
-         .get = getField<R, &R::softwareVersion>},
+         .get = getField<R, &R::softwareVersion>,
+         .store = storeField<R, &R::m_softwareVersion>},
     };
     return kFields;
 }

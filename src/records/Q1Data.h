@@ -23,11 +23,6 @@ public:
     void setQ1Address(int v);
     void setQ1Speed(int v);
 
-    std::optional<Bytes> encodeItem(std::uint16_t item) const override;
-
-protected:
-    bool decodeItem(std::uint16_t item, const core::LmuMessage& answer) override;
-
 private:
     int m_q1Address = 131;  // u16 on the wire
     int m_q1Speed = 7;      // u16 on the wire

@@ -38,11 +38,6 @@ public:
     // Queues the channel count and the table for writing; leaves modified as it is.
     void queueTable();
 
-    std::optional<Bytes> encodeItem(std::uint16_t item) const override;
-
-protected:
-    bool decodeItem(std::uint16_t item, const core::LmuMessage& answer) override;
-
 private:
     static constexpr std::size_t kEntryBytes = 6;  // ci, entry word, delay
 

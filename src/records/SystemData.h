@@ -43,11 +43,6 @@ public:
     // "c1,c2,...,c16"
     std::string neighbourListText() const;
 
-    std::optional<Bytes> encodeItem(std::uint16_t item) const override;
-
-protected:
-    bool decodeItem(std::uint16_t item, const core::LmuMessage& answer) override;
-
 private:
     void store(int& field, int value, std::uint16_t item);
 

@@ -38,11 +38,6 @@ public:
     void setComments(std::string comments);
     void setActions(std::string actions);
 
-    std::optional<Bytes> encodeItem(std::uint16_t item) const override;
-
-protected:
-    bool decodeItem(std::uint16_t item, const core::LmuMessage& answer) override;
-
 private:
     void storeText(std::string& field, std::string value, std::uint16_t item);
     void storeDatePart(int& field, int value);

@@ -9,25 +9,6 @@ CVersionData::CVersionData(const RecordContext& context) : CDataClass(context, k
              {});
 }
 
-std::string* CVersionData::field(std::uint16_t item) {
-    switch (item) {
-        case kSoftwareVersion:
-            return &m_softwareVersion;
-        case kDspVersion:
-            return &m_dspVersion;
-        case kGpsVersion:
-            return &m_gpsVersion;
-        case kFpgaVersion:
-            return &m_fpgaVersion;
-        case kHwVersion:
-            return &m_hwVersion;
-        case kSerialNumber:
-            return &m_serialNumber;
-        default:
-            return nullptr;
-    }
-}
-
 bool CVersionData::StartWrite() {
     clearWriteQueue();
     return false;
@@ -40,20 +21,15 @@ std::string CVersionData::hardwareName(std::uint16_t code) {
 }
 
 bool CVersionData::decodeItem(std::uint16_t item, const core::LmuMessage& a) {
-    std::string* f = field(item);
-    if (f == nullptr) return false;
-    if (item != kHwVersion) {
-        *f = answer::text(a);
-        return true;
-    }
+    if (item != kHwVersion) return CDataClass::decodeItem(item, a);
     // The code is the second word of the value; a shorter value names no hardware.
     std::uint16_t code = 0;
-    *f = answer::u16(a, 2, code) ? hardwareName(code) : kNotAvailable;
+    m_hwVersion = answer::u16(a, 2, code) ? hardwareName(code) : kNotAvailable;
     return true;
 }
 
 bool CVersionData::itemUnavailable(std::uint16_t item) {
-    if (std::string* f = field(item)) *f = kNotAvailable;
+    markUnavailable(item);
     return true;
 }
 
@@ -65,38 +41,44 @@ std::span<const FieldSpec> CVersionData::fieldTable() {
          .encoding = Encoding::Text,
          .textLimit = 64,
          .access = FieldAccess::Read,
-         .get = getField<R, &R::softwareVersion>},
+         .get = getField<R, &R::softwareVersion>,
+         .store = storeField<R, &R::m_softwareVersion>},
         {.item = R::kDspVersion,
          .name = "dspVersion",
          .encoding = Encoding::Text,
          .textLimit = 64,
          .access = FieldAccess::Read,
-         .get = getField<R, &R::dspVersion>},
+         .get = getField<R, &R::dspVersion>,
+         .store = storeField<R, &R::m_dspVersion>},
         {.item = R::kGpsVersion,
          .name = "gpsVersion",
          .encoding = Encoding::Text,
          .textLimit = 64,
          .access = FieldAccess::Read,
-         .get = getField<R, &R::gpsVersion>},
+         .get = getField<R, &R::gpsVersion>,
+         .store = storeField<R, &R::m_gpsVersion>},
         {.item = R::kFpgaVersion,
          .name = "fpgaVersion",
          .encoding = Encoding::Text,
          .textLimit = 64,
          .access = FieldAccess::Read,
-         .get = getField<R, &R::fpgaVersion>},
+         .get = getField<R, &R::fpgaVersion>,
+         .store = storeField<R, &R::m_fpgaVersion>},
         {.item = R::kHwVersion,
          .name = "hwVersion",
          .offset = 2,
          .range = kU16Range,
          .access = FieldAccess::Read,
          .rule = ItemRule::HardwareName,
-         .get = getField<R, &R::hwVersion>},
+         .get = getField<R, &R::hwVersion>,
+         .store = storeField<R, &R::m_hwVersion>},
         {.item = R::kSerialNumber,
          .name = "serialNumber",
          .encoding = Encoding::Text,
          .textLimit = 32,
          .access = FieldAccess::Read,
-         .get = getField<R, &R::serialNumber>},
+         .get = getField<R, &R::serialNumber>,
+         .store = storeField<R, &R::m_serialNumber>},
     };
     return kFields;
 }
