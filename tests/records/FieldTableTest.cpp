@@ -14,6 +14,7 @@
 #include "records/Q1Data.h"
 #include "records/RFData.h"
 #include "records/RTDCompensationData.h"
+#include "records/RecordLayouts.h"
 #include "records/SystemData.h"
 #include "records/UserData.h"
 #include "records/VersionData.h"
@@ -257,6 +258,26 @@ TEST(FieldTableFormat, OneFormatPerEncoding) {
     };
     for (const auto& c : cases)
         EXPECT_EQ(formatValue(c.field, c.value), c.text) << c.text;
+}
+
+TEST(RecordLayouts, AnItemIsOnTheObjectOfTheFirstRecordHoldingIt) {
+    const struct {
+        std::uint16_t item;
+        std::optional<std::uint8_t> object;
+    } cases[] = {
+        {CLMUType::kSoftwareVersion, CLMUType::kObject},  // the clock timing reads it too
+        {CClockTimingData::kClockDisable, CClockTimingData::kObject},
+        {CGPSData::kReceiverConfig, CGPSData::kObject},  // written only
+        {CGPSData::kSelfSurveyTime, CGPSData::kObject},  // not in the read list
+        {CVersionData::kSerialNumber, CVersionData::kObject},
+        {0x0008, std::nullopt},
+        {0x2011, std::nullopt},
+        {0xFFFF, std::nullopt},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(recordObjectOf(c.item), c.object) << c.item;
+    for (const RecordLayout& layout : recordLayouts())
+        EXPECT_FALSE(layout.fields.empty()) << layout.record;
 }
 
 TEST(FieldTableNotifications, RecordsNameTheirReadAndWriteNotifications) {
