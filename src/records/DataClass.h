@@ -13,19 +13,19 @@
 #include "records/ProgressGauge.h"
 
 namespace orvento::link {
-class CCommHandler;
+class RecordLink;
 }
 
 namespace orvento::records {
 
 using Bytes = std::vector<std::uint8_t>;
 
-// What every record needs from the program: the loop, the main frame window, the message handler
+// What every record needs from the program: the loop, the main frame window, the link to the unit
 // (absent when there is none: then no record is connected) and the status-bar gauge.
 struct RecordContext {
     core::MessageLoop& loop;
     core::WindowHandle mainFrame;
-    link::CCommHandler* handler = nullptr;
+    link::RecordLink* handler = nullptr;
     GaugeFactory gauges;
 };
 
