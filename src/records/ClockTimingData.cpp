@@ -71,13 +71,8 @@ bool CClockTimingData::decodeItem(std::uint16_t item, const core::LmuMessage& a)
 std::span<const FieldSpec> CClockTimingData::fieldTable() {
     using R = CClockTimingData;
     static const FieldSpec kFields[] = {
-        {.item = R::kSoftwareVersion,
-         .name = "softwareVersion",
-         .encoding = Encoding::Text,
-         .textLimit = 64,
-         .access = FieldAccess::Read,
-         .get = getField<R, &R::softwareVersion>,
-         .store = storeField<R, &R::m_softwareVersion>},
+        textField(R::kSoftwareVersion, "softwareVersion", 64, FieldAccess::Read,
+                  getField<R, &R::softwareVersion>, storeField<R, &R::m_softwareVersion>),
         {.item = R::kAlarmTimes,
          .name = "fixLostAlarmTime",
          .offset = 0,

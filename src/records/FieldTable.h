@@ -50,6 +50,9 @@ struct ValueRange {
 // A value of a field: integers, degrees, or text.
 using FieldValue = std::variant<std::int64_t, double, std::string>;
 
+using FieldGetter = FieldValue (*)(const CDataClass& record, std::size_t element);
+using FieldStorer = void (*)(CDataClass& record, std::size_t element, const FieldValue& value);
+
 struct FieldSpec {
     std::uint16_t item = 0;
     std::string_view name{};  // the field's name on the command line; a list adds 1..count
@@ -68,10 +71,10 @@ struct FieldSpec {
     std::uint8_t stride = 0;  // ...that are this many bytes apart
     ItemRule rule = ItemRule::None;
     // The value the record holds (element of a list).
-    FieldValue (*get)(const CDataClass& record, std::size_t element) = nullptr;
+    FieldGetter get = nullptr;
     // Stores a value read from the unit, as it is: no queuing, no checks (empty for a field that
     // is only written).
-    void (*store)(CDataClass& record, std::size_t element, const FieldValue& value) = nullptr;
+    FieldStorer store = nullptr;
 
     bool isList() const { return count > 1; }
     bool reads() const { return access != FieldAccess::Write; }
@@ -83,6 +86,18 @@ struct FieldSpec {
     // The name of element (0-based) of a list, or the name itself.
     std::string elementName(std::size_t element) const;
 };
+
+// A text field of at most limit characters.
+constexpr FieldSpec textField(std::uint16_t item, std::string_view name, std::uint16_t limit,
+                              FieldAccess access, FieldGetter get, FieldStorer store) {
+    return {.item = item,
+            .name = name,
+            .encoding = Encoding::Text,
+            .textLimit = limit,
+            .access = access,
+            .get = get,
+            .store = store};
+}
 
 // Encoding ranges.
 inline constexpr ValueRange kU8Range{0, 255};

@@ -36,20 +36,10 @@ void CLMUType::batchFailed(bool reading) {
 std::span<const FieldSpec> CLMUType::fieldTable() {
     using R = CLMUType;
     static const FieldSpec kFields[] = {
-        {.item = R::kType,
-         .name = "lmuType",
-         .encoding = Encoding::Text,
-         .textLimit = 16,
-         .access = FieldAccess::Read,
-         .get = getField<R, &R::lmuType>,
-         .store = storeField<R, &R::m_lmuType>},
-        {.item = R::kSoftwareVersion,
-         .name = "softwareVersion",
-         .encoding = Encoding::Text,
-         .textLimit = 64,
-         .access = FieldAccess::Read,
-         .get = getField<R, &R::softwareVersion>,
-         .store = storeField<R, &R::m_softwareVersion>},
+        textField(R::kType, "lmuType", 16, FieldAccess::Read, getField<R, &R::lmuType>,
+                  storeField<R, &R::m_lmuType>),
+        textField(R::kSoftwareVersion, "softwareVersion", 64, FieldAccess::Read,
+                  getField<R, &R::softwareVersion>, storeField<R, &R::m_softwareVersion>),
     };
     return kFields;
 }

@@ -49,12 +49,8 @@ void CUserData::setDay(int day) {
 std::span<const FieldSpec> CUserData::fieldTable() {
     using R = CUserData;
     static const FieldSpec kFields[] = {
-        {.item = R::kUserName,
-         .name = "userName",
-         .encoding = Encoding::Text,
-         .textLimit = 29,
-         .get = getField<R, &R::userName>,
-         .store = storeField<R, &R::m_userName>},
+        textField(R::kUserName, "userName", 29, FieldAccess::ReadWrite, getField<R, &R::userName>,
+                  storeField<R, &R::m_userName>),
         {.item = R::kDate,
          .name = "year",
          .encoding = Encoding::Date,
@@ -76,18 +72,10 @@ std::span<const FieldSpec> CUserData::fieldTable() {
          .range = ValueRange{1, 31},
          .get = getField<R, &R::day>,
          .store = storeField<R, &R::m_day>},
-        {.item = R::kComments,
-         .name = "comments",
-         .encoding = Encoding::Text,
-         .textLimit = 99,
-         .get = getField<R, &R::comments>,
-         .store = storeField<R, &R::m_comments>},
-        {.item = R::kActions,
-         .name = "actions",
-         .encoding = Encoding::Text,
-         .textLimit = 99,
-         .get = getField<R, &R::actions>,
-         .store = storeField<R, &R::m_actions>},
+        textField(R::kComments, "comments", 99, FieldAccess::ReadWrite, getField<R, &R::comments>,
+                  storeField<R, &R::m_comments>),
+        textField(R::kActions, "actions", 99, FieldAccess::ReadWrite, getField<R, &R::actions>,
+                  storeField<R, &R::m_actions>),
     };
     return kFields;
 }
