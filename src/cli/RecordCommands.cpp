@@ -21,18 +21,23 @@ namespace {
 using namespace std::chrono_literals;
 constexpr auto kBatchLimit = 120s;
 
-// Collects a record's notifications.
+// Collects the read and write notifications of one record.
 struct Subscriber final : core::MessageWindow {
-    using MessageWindow::MessageWindow;
+    Subscriber(core::MessageLoop& loop, records::Notifications expected)
+        : MessageWindow(loop), m_expected(expected) {}
     bool notified = false;
     bool ok = false;
     core::LResult onMessage(core::Message& msg) override {
-        if (msg.id >= 0x8005 && msg.id <= core::WM_LMU_RECORD_DONE) {
+        if (msg.id == m_expected.readDone ||
+            (m_expected.writeDone != 0 && msg.id == m_expected.writeDone)) {
             notified = true;
             ok = msg.wParam != 0;
         }
         return 0;
     }
+
+private:
+    records::Notifications m_expected;
 };
 
 // One line, as the rest of the tool's messages.
@@ -206,7 +211,7 @@ int runRead(const LinkOptions& options, const std::string& name, const CommandIo
     if (table == nullptr) return kExitUsage;
     return withSession(options, io, [&](Session& session) {
         const auto record = table->make(session.recordContext());
-        Subscriber subscriber(session.loop());
+        Subscriber subscriber(session.loop(), record->notifications());
         RefusalWatch refusals(*record);
         session.addReceiver(refusals.id());  // before the record: see RefusalWatch
         record->Subscribe(subscriber.id());
@@ -239,7 +244,7 @@ int runWrite(const LinkOptions& options, const std::string& name,
     effective.commissioning = true;  // the unit takes parameters only in commissioning mode
     return withSession(effective, io, [&](Session& session) {
         const auto record = table->make(session.recordContext());
-        Subscriber subscriber(session.loop());
+        Subscriber subscriber(session.loop(), record->notifications());
         RefusalWatch refusals(*record);
         session.addReceiver(refusals.id());  // before the record: see RefusalWatch
         record->Subscribe(subscriber.id());

@@ -12,6 +12,7 @@
 #include "core/StringTable.h"
 #include "link/CommDriver.h"
 #include "link/LinkEvents.h"
+#include "link/MessageRecord.h"
 #include "link/OutputWindow.h"
 
 namespace orvento::link {
@@ -40,7 +41,18 @@ using ConnectProgressFactory = std::function<std::unique_ptr<ConnectProgress>(CC
 //
 // Runs on the user-interface thread; drivers' workers use only DequeueSend and EnqueueReceived
 // (each under its own lock, never both) and posted messages.
-class CCommHandler final : public COutputWindow {
+// What a record needs of the link: send a request, have the answers delivered to a window, and
+// know whether a unit is connected. The handler is one; a record's tests can give it a fake.
+class RecordLink {
+public:
+    virtual ~RecordLink() = default;
+    virtual void sendRecord(std::unique_ptr<core::LmuMessage> request) = 0;
+    virtual void AddReceiver(core::WindowId window) = 0;
+    virtual void RemoveReceiver(core::WindowId window) = 0;
+    virtual bool isConnected() const = 0;
+};
+
+class CCommHandler final : public COutputWindow, public RecordLink {
 public:
     struct Services {
         core::Prompt& prompt;
@@ -62,8 +74,13 @@ public:
     LinkLevel linkLevel() const;
     // The link level as its number (0 to 4).
     int GetLinkLevel() const { return static_cast<int>(linkLevel()); }
-    void AddReceiver(core::WindowId window);
-    void RemoveReceiver(core::WindowId window);
+    void AddReceiver(core::WindowId window) override;
+    void RemoveReceiver(core::WindowId window) override;
+    // Queues a request through the loop, as every sender does.
+    void sendRecord(std::unique_ptr<core::LmuMessage> request) override {
+        link::sendRecord(loop(), id(), std::move(request));
+    }
+    bool isConnected() const override { return link::isConnected(linkLevel()); }
 
     // For drivers' workers.
     bool DequeueSend(std::unique_ptr<core::LmuMessage>& record);

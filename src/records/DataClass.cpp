@@ -58,7 +58,7 @@ void CDataClass::Unregister() {
 }
 
 bool CDataClass::IsConnected() const {
-    return m_context.handler != nullptr && m_context.handler->GetLinkLevel() > 0;
+    return m_context.handler != nullptr && m_context.handler->isConnected();
 }
 
 bool CDataClass::ReadAll() {
@@ -174,8 +174,7 @@ void CDataClass::Notify(std::uint32_t message, bool ok) {
 }
 
 void CDataClass::send(std::unique_ptr<core::LmuMessage> request) {
-    if (m_context.handler != nullptr)
-        link::sendRecord(loop(), m_context.handler->id(), std::move(request));
+    if (m_context.handler != nullptr) m_context.handler->sendRecord(std::move(request));
 }
 
 std::unique_ptr<core::LmuMessage> CDataClass::readRequest(std::uint8_t objectId,

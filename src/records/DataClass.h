@@ -9,22 +9,23 @@
 
 #include "core/LmuMessage.h"
 #include "core/MessageWindow.h"
+#include "records/FieldTable.h"
 #include "records/ProgressGauge.h"
 
 namespace orvento::link {
-class CCommHandler;
+class RecordLink;
 }
 
 namespace orvento::records {
 
 using Bytes = std::vector<std::uint8_t>;
 
-// What every record needs from the program: the loop, the main frame window, the message handler
+// What every record needs from the program: the loop, the main frame window, the link to the unit
 // (absent when there is none: then no record is connected) and the status-bar gauge.
 struct RecordContext {
     core::MessageLoop& loop;
     core::WindowHandle mainFrame;
-    link::CCommHandler* handler = nullptr;
+    link::RecordLink* handler = nullptr;
     GaugeFactory gauges;
 };
 
@@ -82,17 +83,27 @@ public:
     static std::unique_ptr<core::LmuMessage> transactionRequest(std::uint8_t objectId,
                                                                 std::uint16_t flag);
 
-    // The value bytes the record writes for item (empty optional: an item it does not write).
-    virtual std::optional<Bytes> encodeItem(std::uint16_t item) const = 0;
+    // The record's items, field by field (empty for a record without items).
+    virtual std::span<const FieldSpec> fields() const { return {}; }
+    // What the record posts to its subscribers when a read or a write ends.
+    Notifications notifications() const {
+        return {m_notifyMessage, canWrite() ? m_notifyMessage + 1 : 0};
+    }
+
+    // The value bytes the record writes for item (empty optional: an item it does not write), laid
+    // out by the field table.
+    virtual std::optional<Bytes> encodeItem(std::uint16_t item) const;
 
     core::LResult onMessage(core::Message& msg) override;
 
 protected:
     enum class Parse { Ignored, Failure, Done };
 
-    // Stores the value of a read answer (value from body offset 9 of answer). False: the value
-    // cannot be taken, the batch fails.
-    virtual bool decodeItem(std::uint16_t item, const core::LmuMessage& answer) = 0;
+    // Stores the value of a read answer (value from body offset 9 of answer) in the fields the
+    // table reads from item. False: the value cannot be taken, the batch fails.
+    virtual bool decodeItem(std::uint16_t item, const core::LmuMessage& answer);
+    // Sets the fields read from item to "N/A".
+    void markUnavailable(std::uint16_t item);
     // A read answer with a non-zero status: true to go on without the item (after marking it
     // unavailable), false to fail the batch (the default).
     virtual bool itemUnavailable(std::uint16_t item) {

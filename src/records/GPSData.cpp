@@ -6,28 +6,13 @@ namespace orvento::records {
 
 namespace {
 
-constexpr double kCountsPerDegree = 1e7;
 constexpr double kCountTolerance = 1e-6;  // counts
 constexpr double kMinCount = -2147483648.0;
 constexpr double kMaxCount = 2147483647.0;
 
-// The position item ends with a word the unit expects to be 1.
-constexpr std::uint16_t kPositionTrailer = 1;
-
 // Receiver modes that change the configuration block.
 constexpr int kModeSelfSurvey = 2;
 constexpr int kModeUseAsSurveyed = 6;
-
-double countToDegrees(std::int32_t count) {
-    return count / kCountsPerDegree;
-}
-
-// The setup string an item carries (0-4), or empty for another item.
-std::optional<std::size_t> setupIndex(std::uint16_t item) {
-    if (item < CGPSData::kSetupString1 || item >= CGPSData::kSetupString1 + CGPSData::kSetupStrings)
-        return std::nullopt;
-    return std::size_t{item} - CGPSData::kSetupString1;
-}
 
 }  // namespace
 
@@ -107,65 +92,135 @@ std::array<std::uint16_t, CGPSData::kConfigWords + 1> CGPSData::receiverConfig()
     return words;
 }
 
-std::optional<Bytes> CGPSData::encodeItem(std::uint16_t item) const {
-    ValueWriter v;
-    if (const auto n = setupIndex(item)) return v.text(m_setupStrings[*n]).take();
-    switch (item) {
-        case kPosition:
-            // The setters only store coordinates that convert, so the fallback is never used.
-            return v.i32(degreesToCount(m_latitude).value_or(0))
-                .i32(degreesToCount(m_longitude).value_or(0))
-                .i32(m_altitude)
-                .u16(m_useAsSurveyed ? 1 : 0)
-                .u16(kPositionTrailer)
-                .take();
-        case kReceiverConfig:
-            for (std::uint16_t word : receiverConfig())
-                v.u16(word);
-            return v.take();
-        case kReceiverMode:
-            return v.u16(static_cast<std::uint16_t>(m_receiverMode)).take();
-        case kSelfSurveyTime:
-            return v.u16(m_selfSurveyTime).take();
-        default:
-            return std::nullopt;
-    }
+bool CGPSData::decodeItem(std::uint16_t item, const core::LmuMessage& a) {
+    if (!CDataClass::decodeItem(item, a)) return false;
+    // Modes 2 and 3 announce a self survey at the next reset, unless the position is to be used
+    // as surveyed. (The mode itself is kept too, so that a record read and written back leaves
+    // the unit's mode as it was.)
+    if (item == kReceiverMode)
+        m_startSurvey = (m_receiverMode == 2 || m_receiverMode == 3) && !m_useAsSurveyed;
+    return true;
 }
 
-bool CGPSData::decodeItem(std::uint16_t item, const core::LmuMessage& a) {
-    if (const auto n = setupIndex(item)) {
-        m_setupStrings[*n] = answer::text(a);
-        return true;
-    }
-    std::uint16_t w = 0;
-    switch (item) {
-        case kPosition: {
-            std::int32_t latitude = 0, longitude = 0, altitude = 0;
-            if (!answer::i32(a, 0, latitude) || !answer::i32(a, 4, longitude) ||
-                !answer::i32(a, 8, altitude) || !answer::u16(a, 12, w))
-                return false;
-            m_latitude = countToDegrees(latitude);
-            m_longitude = countToDegrees(longitude);
-            m_altitude = altitude;
-            m_useAsSurveyed = w == 1;
-            return true;
-        }
-        case kReceiverMode:
-            if (!answer::u16(a, 0, w)) return false;
-            // The mode is kept too, so that a record read and written back leaves the unit's mode
-            // as it was.
-            m_receiverMode = w;
-            // Modes 2 and 3 announce a self survey at the next reset, unless the position is
-            // to be used as surveyed.
-            m_startSurvey = (w == 2 || w == 3) && !m_useAsSurveyed;
-            return true;
-        case kSelfSurveyTime:
-            if (!answer::u16(a, 0, w)) return false;
-            m_selfSurveyTime = w;
-            return true;
-        default:
-            return false;
-    }
+namespace {
+
+template <std::size_t N>
+FieldValue setupString(const CDataClass& record, std::size_t) {
+    return static_cast<const CGPSData&>(record).setupStrings()[N];
+}
+
+FieldValue configWord(const CDataClass& record, std::size_t element) {
+    return std::int64_t{static_cast<const CGPSData&>(record).receiverConfig()[element]};
+}
+
+}  // namespace
+
+std::span<const FieldSpec> CGPSData::fieldTable() {
+    using R = CGPSData;
+    static const FieldSpec kFields[] = {
+        {.item = CGPSData::kSetupString1,
+         .name = "setupString1",
+         .encoding = Encoding::Text,
+         .textLimit = 81,
+         .get = setupString<0>,
+         .store =
+             [](CDataClass& r, std::size_t, const FieldValue& v) {
+                 assignValue(static_cast<R&>(r).m_setupStrings[0], v);
+             }},
+        {.item = CGPSData::kSetupString1 + 1,
+         .name = "setupString2",
+         .encoding = Encoding::Text,
+         .textLimit = 81,
+         .get = setupString<1>,
+         .store =
+             [](CDataClass& r, std::size_t, const FieldValue& v) {
+                 assignValue(static_cast<R&>(r).m_setupStrings[1], v);
+             }},
+        {.item = CGPSData::kSetupString1 + 2,
+         .name = "setupString3",
+         .encoding = Encoding::Text,
+         .textLimit = 81,
+         .get = setupString<2>,
+         .store =
+             [](CDataClass& r, std::size_t, const FieldValue& v) {
+                 assignValue(static_cast<R&>(r).m_setupStrings[2], v);
+             }},
+        {.item = CGPSData::kSetupString1 + 3,
+         .name = "setupString4",
+         .encoding = Encoding::Text,
+         .textLimit = 81,
+         .get = setupString<3>,
+         .store =
+             [](CDataClass& r, std::size_t, const FieldValue& v) {
+                 assignValue(static_cast<R&>(r).m_setupStrings[3], v);
+             }},
+        {.item = CGPSData::kSetupString1 + 4,
+         .name = "setupString5",
+         .encoding = Encoding::Text,
+         .textLimit = 81,
+         .get = setupString<4>,
+         .store =
+             [](CDataClass& r, std::size_t, const FieldValue& v) {
+                 assignValue(static_cast<R&>(r).m_setupStrings[4], v);
+             }},
+        {.item = R::kPosition,
+         .name = "latitude",
+         .encoding = Encoding::Coordinate,
+         .offset = 0,
+         .unit = "degrees",
+         .scale = kCountsPerDegree,
+         .range = kCoordinateRange,
+         .settingRange = ValueRange{-90, 90},
+         .get = getField<R, &R::latitude>,
+         .store = storeField<R, &R::m_latitude>},
+        {.item = R::kPosition,
+         .name = "longitude",
+         .encoding = Encoding::Coordinate,
+         .offset = 4,
+         .unit = "degrees",
+         .scale = kCountsPerDegree,
+         .range = kCoordinateRange,
+         .settingRange = ValueRange{-180, 180},
+         .get = getField<R, &R::longitude>,
+         .store = storeField<R, &R::m_longitude>},
+        {.item = R::kPosition,
+         .name = "altitude",
+         .encoding = Encoding::I32,
+         .offset = 8,
+         .unit = "cm",
+         .range = kI32Range,
+         .get = getField<R, &R::altitude>,
+         .store = storeField<R, &R::m_altitude>},
+        {.item = R::kPosition,
+         .name = "useAsSurveyed",
+         .offset = 12,
+         .range = kU16Range,
+         .settingRange = ValueRange{0, 1},
+         .rule = ItemRule::Trailer,
+         .get = getField<R, &R::useAsSurveyed>,
+         .store = storeField<R, &R::m_useAsSurveyed>},
+        {.item = R::kReceiverConfig,
+         .name = "receiverConfig",
+         .range = kU16Range,
+         .access = FieldAccess::Write,
+         .count = R::kConfigWords + 1,
+         .stride = 2,
+         .rule = ItemRule::Checksum,
+         .get = configWord},
+        {.item = R::kReceiverMode,
+         .name = "receiverMode",
+         .range = kU16Range,
+         .rule = ItemRule::AfterRead,
+         .get = getField<R, &R::receiverMode>,
+         .store = storeField<R, &R::m_receiverMode>},
+        {.item = R::kSelfSurveyTime,
+         .name = "selfSurveyTime",
+         .unit = "h",
+         .range = kU16Range,
+         .get = getField<R, &R::selfSurveyTime>,
+         .store = storeField<R, &R::m_selfSurveyTime>},
+    };
+    return kFields;
 }
 
 }  // namespace orvento::records

@@ -31,6 +31,10 @@ public:
 
     explicit CGPSData(const RecordContext& context);
 
+    // The record's items, field by field.
+    static std::span<const FieldSpec> fieldTable();
+    std::span<const FieldSpec> fields() const override { return fieldTable(); }
+
     // Setup string n, n = 0-4 (the receiver's setup strings 1-5).
     const std::array<std::string, kSetupStrings>& setupStrings() const { return m_setupStrings; }
     int year() const { return m_year; }
@@ -72,8 +76,6 @@ public:
 
     // The receiver configuration block for the current mode: 21 words and the checksum word.
     std::array<std::uint16_t, kConfigWords + 1> receiverConfig() const;
-
-    std::optional<Bytes> encodeItem(std::uint16_t item) const override;
 
 protected:
     bool decodeItem(std::uint16_t item, const core::LmuMessage& answer) override;

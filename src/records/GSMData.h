@@ -13,13 +13,12 @@ public:
 
     explicit CGSMData(const RecordContext& context);
 
+    // The record's items, field by field.
+    static std::span<const FieldSpec> fieldTable();
+    std::span<const FieldSpec> fields() const override { return fieldTable(); }
+
     int band() const { return m_band; }  // 0 "900/1800 MHz", 1 "850/1900 MHz"
     void setBand(int v);
-
-    std::optional<Bytes> encodeItem(std::uint16_t item) const override;
-
-protected:
-    bool decodeItem(std::uint16_t item, const core::LmuMessage& answer) override;
 
 private:
     int m_band = 0;  // one byte on the wire

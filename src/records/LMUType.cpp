@@ -10,26 +10,13 @@ CLMUType::CLMUType(const RecordContext& context)
     setLists({kType, kSoftwareVersion}, {});
 }
 
-std::string* CLMUType::field(std::uint16_t item) {
-    if (item == kType) return &m_lmuType;
-    if (item == kSoftwareVersion) return &m_softwareVersion;
-    return nullptr;
-}
-
 bool CLMUType::StartWrite() {
     clearWriteQueue();
     return false;
 }
 
-bool CLMUType::decodeItem(std::uint16_t item, const core::LmuMessage& a) {
-    std::string* f = field(item);
-    if (f == nullptr) return false;
-    *f = answer::text(a);
-    return true;
-}
-
 bool CLMUType::itemUnavailable(std::uint16_t item) {
-    if (std::string* f = field(item)) *f = kNotAvailable;
+    markUnavailable(item);
     return true;
 }
 
@@ -44,6 +31,17 @@ void CLMUType::batchFailed(bool reading) {
     // second "disconnected" would overwrite what it made of the link's end (a failed attempt).
     if (!IsConnected()) return;
     Notify(core::WM_LMU_RECORD_DONE, false);
+}
+
+std::span<const FieldSpec> CLMUType::fieldTable() {
+    using R = CLMUType;
+    static const FieldSpec kFields[] = {
+        textField(R::kType, "lmuType", 16, FieldAccess::Read, getField<R, &R::lmuType>,
+                  storeField<R, &R::m_lmuType>),
+        textField(R::kSoftwareVersion, "softwareVersion", 64, FieldAccess::Read,
+                  getField<R, &R::softwareVersion>, storeField<R, &R::m_softwareVersion>),
+    };
+    return kFields;
 }
 
 }  // namespace orvento::records

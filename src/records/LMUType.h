@@ -20,22 +20,22 @@ public:
 
     explicit CLMUType(const RecordContext& context);
 
+    // The record's items, field by field.
+    static std::span<const FieldSpec> fieldTable();
+    std::span<const FieldSpec> fields() const override { return fieldTable(); }
+
     const std::string& lmuType() const { return m_lmuType; }
     const std::string& softwareVersion() const { return m_softwareVersion; }
 
     bool StartWrite() override;
-    std::optional<Bytes> encodeItem(std::uint16_t) const override { return std::nullopt; }
 
 protected:
-    bool decodeItem(std::uint16_t item, const core::LmuMessage& answer) override;
     bool itemUnavailable(std::uint16_t item) override;
     bool canWrite() const override { return false; }
     void readFinished() override;
     void batchFailed(bool reading) override;
 
 private:
-    std::string* field(std::uint16_t item);
-
     std::string m_lmuType;
     std::string m_softwareVersion;
 };

@@ -14,15 +14,14 @@ public:
 
     explicit CQ1Data(const RecordContext& context);
 
+    // The record's items, field by field.
+    static std::span<const FieldSpec> fieldTable();
+    std::span<const FieldSpec> fields() const override { return fieldTable(); }
+
     int q1Address() const { return m_q1Address; }
     int q1Speed() const { return m_q1Speed; }  // speed code
     void setQ1Address(int v);
     void setQ1Speed(int v);
-
-    std::optional<Bytes> encodeItem(std::uint16_t item) const override;
-
-protected:
-    bool decodeItem(std::uint16_t item, const core::LmuMessage& answer) override;
 
 private:
     int m_q1Address = 131;  // u16 on the wire

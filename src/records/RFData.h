@@ -20,6 +20,10 @@ public:
 
     explicit CRFData(const RecordContext& context);
 
+    // The record's items, field by field.
+    static std::span<const FieldSpec> fieldTable();
+    std::span<const FieldSpec> fields() const override { return fieldTable(); }
+
     int dacValue() const { return m_dacValue; }
     int atCorrection() const { return m_atCorrection; }  // ns
     int gpsAntennaDelay() const { return m_gpsAntennaDelay; }
@@ -33,21 +37,7 @@ public:
     // -65535 to 65535 travel unchanged; a value outside wraps to 16 bits on the wire.
     void setGsmAntennaDelay(int ns);
 
-    std::optional<Bytes> encodeItem(std::uint16_t item) const override;
-
-protected:
-    bool decodeItem(std::uint16_t item, const core::LmuMessage& answer) override;
-
 private:
-    // The items carried as one u16 (all but the GSM antenna delay) and the fields they hold.
-    struct WordItem {
-        std::uint16_t item;
-        int CRFData::*field;
-        bool writable;
-    };
-    static const std::array<WordItem, 5> kWordItems;
-    static const WordItem* findWordItem(std::uint16_t item);
-
     void store(int& field, int value, std::uint16_t item);
 
     int m_dacValue = 0x8000;       // VC-TCXO DAC value

@@ -20,6 +20,10 @@ public:
 
     explicit CRTDCompensationData(const RecordContext& context);
 
+    // The record's items, field by field.
+    static std::span<const FieldSpec> fieldTable();
+    std::span<const FieldSpec> fields() const override { return fieldTable(); }
+
     int channelCount() const { return m_channelCount; }
     // Entry k of the table (k = 1-15) is index k - 1 of these arrays.
     const std::array<int, kEntries>& ci() const { return m_ci; }
@@ -33,11 +37,6 @@ public:
     void setDelay(int k, std::int16_t ns);
     // Queues the channel count and the table for writing; leaves modified as it is.
     void queueTable();
-
-    std::optional<Bytes> encodeItem(std::uint16_t item) const override;
-
-protected:
-    bool decodeItem(std::uint16_t item, const core::LmuMessage& answer) override;
 
 private:
     static constexpr std::size_t kEntryBytes = 6;  // ci, entry word, delay

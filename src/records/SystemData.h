@@ -22,6 +22,10 @@ public:
 
     explicit CSystemData(const RecordContext& context);
 
+    // The record's items, field by field.
+    static std::span<const FieldSpec> fieldTable();
+    std::span<const FieldSpec> fields() const override { return fieldTable(); }
+
     int autoClockOutput() const { return m_autoClockOutput; }  // 0 off, 1 on
     int alarms() const { return m_alarms; }                    // 0 off, 1 and 2 on
     const std::array<std::uint16_t, kNeighbours>& neighbourList() const { return m_neighbourList; }
@@ -38,11 +42,6 @@ public:
 
     // "c1,c2,...,c16"
     std::string neighbourListText() const;
-
-    std::optional<Bytes> encodeItem(std::uint16_t item) const override;
-
-protected:
-    bool decodeItem(std::uint16_t item, const core::LmuMessage& answer) override;
 
 private:
     void store(int& field, int value, std::uint16_t item);

@@ -18,6 +18,10 @@ public:
 
     explicit CUserData(const RecordContext& context);
 
+    // The record's items, field by field.
+    static std::span<const FieldSpec> fieldTable();
+    std::span<const FieldSpec> fields() const override { return fieldTable(); }
+
     const std::string& userName() const { return m_userName; }
     int year() const { return m_year; }
     int month() const { return m_month; }
@@ -33,11 +37,6 @@ public:
     void setDay(int day);
     void setComments(std::string comments);
     void setActions(std::string actions);
-
-    std::optional<Bytes> encodeItem(std::uint16_t item) const override;
-
-protected:
-    bool decodeItem(std::uint16_t item, const core::LmuMessage& answer) override;
 
 private:
     void storeText(std::string& field, std::string value, std::uint16_t item);

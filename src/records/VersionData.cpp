@@ -9,25 +9,6 @@ CVersionData::CVersionData(const RecordContext& context) : CDataClass(context, k
              {});
 }
 
-std::string* CVersionData::field(std::uint16_t item) {
-    switch (item) {
-        case kSoftwareVersion:
-            return &m_softwareVersion;
-        case kDspVersion:
-            return &m_dspVersion;
-        case kGpsVersion:
-            return &m_gpsVersion;
-        case kFpgaVersion:
-            return &m_fpgaVersion;
-        case kHwVersion:
-            return &m_hwVersion;
-        case kSerialNumber:
-            return &m_serialNumber;
-        default:
-            return nullptr;
-    }
-}
-
 bool CVersionData::StartWrite() {
     clearWriteQueue();
     return false;
@@ -40,21 +21,41 @@ std::string CVersionData::hardwareName(std::uint16_t code) {
 }
 
 bool CVersionData::decodeItem(std::uint16_t item, const core::LmuMessage& a) {
-    std::string* f = field(item);
-    if (f == nullptr) return false;
-    if (item != kHwVersion) {
-        *f = answer::text(a);
-        return true;
-    }
+    if (item != kHwVersion) return CDataClass::decodeItem(item, a);
     // The code is the second word of the value; a shorter value names no hardware.
     std::uint16_t code = 0;
-    *f = answer::u16(a, 2, code) ? hardwareName(code) : kNotAvailable;
+    m_hwVersion = answer::u16(a, 2, code) ? hardwareName(code) : kNotAvailable;
     return true;
 }
 
 bool CVersionData::itemUnavailable(std::uint16_t item) {
-    if (std::string* f = field(item)) *f = kNotAvailable;
+    markUnavailable(item);
     return true;
+}
+
+std::span<const FieldSpec> CVersionData::fieldTable() {
+    using R = CVersionData;
+    static const FieldSpec kFields[] = {
+        textField(R::kSoftwareVersion, "softwareVersion", 64, FieldAccess::Read,
+                  getField<R, &R::softwareVersion>, storeField<R, &R::m_softwareVersion>),
+        textField(R::kDspVersion, "dspVersion", 64, FieldAccess::Read, getField<R, &R::dspVersion>,
+                  storeField<R, &R::m_dspVersion>),
+        textField(R::kGpsVersion, "gpsVersion", 64, FieldAccess::Read, getField<R, &R::gpsVersion>,
+                  storeField<R, &R::m_gpsVersion>),
+        textField(R::kFpgaVersion, "fpgaVersion", 64, FieldAccess::Read,
+                  getField<R, &R::fpgaVersion>, storeField<R, &R::m_fpgaVersion>),
+        {.item = R::kHwVersion,
+         .name = "hwVersion",
+         .offset = 2,
+         .range = kU16Range,
+         .access = FieldAccess::Read,
+         .rule = ItemRule::HardwareName,
+         .get = getField<R, &R::hwVersion>,
+         .store = storeField<R, &R::m_hwVersion>},
+        textField(R::kSerialNumber, "serialNumber", 32, FieldAccess::Read,
+                  getField<R, &R::serialNumber>, storeField<R, &R::m_serialNumber>),
+    };
+    return kFields;
 }
 
 }  // namespace orvento::records

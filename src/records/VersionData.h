@@ -21,6 +21,10 @@ public:
 
     explicit CVersionData(const RecordContext& context);
 
+    // The record's items, field by field.
+    static std::span<const FieldSpec> fieldTable();
+    std::span<const FieldSpec> fields() const override { return fieldTable(); }
+
     const std::string& softwareVersion() const { return m_softwareVersion; }  // "SW Version:"
     const std::string& dspVersion() const { return m_dspVersion; }            // "DSP SW Version:"
     const std::string& gpsVersion() const { return m_gpsVersion; }            // "GPS SW Version:"
@@ -29,7 +33,6 @@ public:
     const std::string& serialNumber() const { return m_serialNumber; }        // "Serial Number:"
 
     bool StartWrite() override;
-    std::optional<Bytes> encodeItem(std::uint16_t) const override { return std::nullopt; }
 
     // The hardware version a code stands for: 1 "RFL-2", 5 "RFL-1", anything else "N/A".
     static std::string hardwareName(std::uint16_t code);
@@ -40,8 +43,6 @@ protected:
     bool canWrite() const override { return false; }
 
 private:
-    std::string* field(std::uint16_t item);
-
     std::string m_softwareVersion;
     std::string m_dspVersion;
     std::string m_gpsVersion;

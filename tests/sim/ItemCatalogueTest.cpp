@@ -426,6 +426,53 @@ TEST(ItemCatalogueTest, ClockTimingLayoutsFollowTheFirmwareNumber) {
     EXPECT_EQ(firmwareNumber(kDefaultSoftwareVersion), 183010u);
 }
 
+// The records' items take their text limits, value lengths and value limits from the records'
+// field tables; these are the values the unit works with.
+TEST(ItemCatalogueTest, RecordItemsTakeTheirLayoutFromTheRecords) {
+    const struct {
+        ItemKey key;
+        std::uint8_t length;
+        std::uint32_t limit;
+    } cases[] = {
+        {{0x04, 0x200C}, 81, 0},
+        {{0x04, 0x2010}, 81, 0},
+        {{0x04, 0x2034}, 2, 0},
+        {{0x04, 0x2035}, 2, 0},
+        {{0x05, 0x2004}, 1, 1},
+        {{0x06, 0x2001}, 2, 0},
+        {{0x06, 0x2009}, 2, 0},
+        {{0x07, 0x2002}, 1, 1},
+        {{0x07, 0x2005}, 2, 0},
+        {{0x07, 0x200B}, 32, 0},
+        {{0x07, 0x202F}, 1, 7},
+        {{0x07, 0x3006}, 1, 2},
+        {{0x07, 0x300F}, 1, 0},
+        {{0x08, 0x4001}, 29, 0},
+        {{0x08, 0x4003}, 99, 0},
+        {{0x08, 0x4004}, 99, 0},
+        {{0x09, 0x0001}, 64, 0},
+        {{0x09, 0x0004}, 64, 0},
+        {{0x09, 0x0010}, 4, 0},
+        {{0x09, 0x3005}, 16, 0},
+        {{0x09, 0x4006}, 32, 0},
+        {{0x0A, 0x3001}, 2, 0},
+        {{0x0A, 0x3002}, 2, 0},
+        {{0x0F, 0x2030}, 2, 15},
+        {{0x0F, 0x2031}, 90, 0},
+        {{0x10, 0x0001}, 64, 0},
+        // Not a record's item: as the catalogue gives it.
+        {{0x00, 0x4006}, 32, 0},
+        {{0x0C, 0x0008}, 64, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(formatKey(c.key));
+        const ItemRow* row = findItem(c.key);
+        ASSERT_NE(row, nullptr);
+        EXPECT_EQ(row->length, c.length);
+        EXPECT_EQ(row->limit, c.limit);
+    }
+}
+
 TEST(ItemCatalogueTest, KeysAreWrittenAsObjectColonItem) {
     EXPECT_EQ(formatKey({0x07, 0x2005}), "07:2005");
     EXPECT_EQ(parseKey("07:2005"), (ItemKey{0x07, 0x2005}));

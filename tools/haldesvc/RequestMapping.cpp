@@ -6,6 +6,7 @@
 
 #include "link/FbusFrame.h"
 #include "link/HaldeTranslation.h"
+#include "records/RecordLayouts.h"
 
 namespace orvento::halde {
 
@@ -49,37 +50,16 @@ constexpr bool everyRequestFindsItsObject() {
 }
 static_assert(everyRequestFindsItsObject(), "a request without an object needs an object policy");
 
-// Items by id, each on the object that holds it.
+// Items no record holds, by id, each on the object that holds it; the records' items are on the
+// records' objects.
 struct ItemRange {
     std::uint16_t first;
     std::uint16_t last;
     std::uint8_t object;
 };
 
-constexpr std::array kItems = {
-    ItemRange{0x0001, 0x0001, 0x09},  // software version (also read through object 0x10)
-    ItemRange{0x0004, 0x0006, 0x09},  // version texts
+constexpr std::array kOtherItems = {
     ItemRange{0x0008, 0x0009, 0x0C},  // firmware image names
-    ItemRange{0x0010, 0x0010, 0x09},  // version text
-    ItemRange{0x2001, 0x2001, 0x06},  // RF delays
-    ItemRange{0x2002, 0x2002, 0x07},  // system parameters
-    ItemRange{0x2003, 0x2003, 0x04},  // GPS parameters
-    ItemRange{0x2004, 0x2004, 0x05},  // GSM band
-    ItemRange{0x2005, 0x2005, 0x07},  // system parameters
-    ItemRange{0x2006, 0x200A, 0x06},  // RF delays
-    ItemRange{0x200B, 0x200B, 0x07},  // system parameters
-    ItemRange{0x200C, 0x2010, 0x04},  // GPS parameters
-    ItemRange{0x2012, 0x2012, 0x10},  // clock-out timing
-    ItemRange{0x2015, 0x2015, 0x10},  // clock-out timing
-    ItemRange{0x202F, 0x202F, 0x07},  // system parameters
-    ItemRange{0x2030, 0x2031, 0x0F},  // RTD compensation
-    ItemRange{0x2033, 0x2035, 0x04},  // GPS parameters
-    ItemRange{0x3001, 0x3002, 0x0A},  // Q1 bus
-    ItemRange{0x3005, 0x3005, 0x09},  // LMU type
-    ItemRange{0x3006, 0x3006, 0x07},  // system parameters
-    ItemRange{0x300F, 0x300F, 0x07},  // system parameters
-    ItemRange{0x4001, 0x4004, 0x08},  // user information
-    ItemRange{0x4006, 0x4006, 0x09},  // serial number (also read through object 0x00)
 };
 
 std::string hexByte(std::uint8_t value) {
@@ -101,7 +81,8 @@ RebuiltMessage refused(std::string why) {
 }  // namespace
 
 std::optional<std::uint8_t> itemObject(std::uint16_t item) {
-    for (const ItemRange& range : kItems)
+    if (const auto object = records::recordObjectOf(item)) return object;
+    for (const ItemRange& range : kOtherItems)
         if (item >= range.first && item <= range.last) return range.object;
     return std::nullopt;
 }

@@ -6,6 +6,7 @@
 #include <cstdio>
 
 #include "core/Hex.h"
+#include "records/RecordLayouts.h"
 
 namespace orvento::sim {
 
@@ -29,7 +30,9 @@ constexpr std::string_view kNeighbourList =
     "0000 0000 0000 0000 0000 0000 0000 0000 0000 0000 0000 0000 0000 0000 0000 0000";
 
 // Ordered by object, then item.
-constexpr std::array kCatalogue = {
+// Text limits, value lengths and value limits of the records' items are left out here: they come
+// from the records' field tables (see withRecordLayout).
+constexpr std::array kRows = {
     // Object 0: the serial number, as the constellation log asks for it.
     ItemRow{.key = {0x00, 0x4006},
             .name = "serial number",
@@ -45,59 +48,29 @@ constexpr std::array kCatalogue = {
             .answer = Answer::Leading,
             .answerLength = 14,
             .initial = "00000000 00000000 00000000 0000 0001"},
-    ItemRow{.key = {0x04, 0x200C},
-            .name = "GPS setup string 1",
-            .check = Text,
-            .length = 81,
-            .initial = "t:"},
-    ItemRow{.key = {0x04, 0x200D},
-            .name = "GPS setup string 2",
-            .check = Text,
-            .length = 81,
-            .initial = "t:"},
-    ItemRow{.key = {0x04, 0x200E},
-            .name = "GPS setup string 3",
-            .check = Text,
-            .length = 81,
-            .initial = "t:"},
-    ItemRow{.key = {0x04, 0x200F},
-            .name = "GPS setup string 4",
-            .check = Text,
-            .length = 81,
-            .initial = "t:"},
-    ItemRow{.key = {0x04, 0x2010},
-            .name = "GPS setup string 5",
-            .check = Text,
-            .length = 81,
-            .initial = "t:"},
+    ItemRow{.key = {0x04, 0x200C}, .name = "GPS setup string 1", .check = Text, .initial = "t:"},
+    ItemRow{.key = {0x04, 0x200D}, .name = "GPS setup string 2", .check = Text, .initial = "t:"},
+    ItemRow{.key = {0x04, 0x200E}, .name = "GPS setup string 3", .check = Text, .initial = "t:"},
+    ItemRow{.key = {0x04, 0x200F}, .name = "GPS setup string 4", .check = Text, .initial = "t:"},
+    ItemRow{.key = {0x04, 0x2010}, .name = "GPS setup string 5", .check = Text, .initial = "t:"},
     ItemRow{.key = {0x04, 0x2033},
             .name = "GPS receiver configuration",
             .access = WriteOnly,
             .check = ReceiverConfig,
             .initial = kReceiverConfig},
-    ItemRow{.key = {0x04, 0x2034}, .name = "GPS receiver mode", .length = 2, .initial = "0000"},
-    ItemRow{.key = {0x04, 0x2035}, .name = "self-survey time", .length = 2, .initial = "0000"},
+    ItemRow{.key = {0x04, 0x2034}, .name = "GPS receiver mode", .initial = "0000"},
+    ItemRow{.key = {0x04, 0x2035}, .name = "self-survey time", .initial = "0000"},
 
     // Object 5: GSM band, 0 = 900/1800 MHz, 1 = 850/1900 MHz.
-    ItemRow{.key = {0x05, 0x2004}, .name = "GSM band", .length = 1, .limit = 1, .initial = "00"},
+    ItemRow{.key = {0x05, 0x2004}, .name = "GSM band", .initial = "00"},
 
     // Object 6: delays of the time calculation, ns.
-    ItemRow{.key = {0x06, 0x2001},
-            .name = "VC-TCXO DAC value",
-            .access = ReadOnly,
-            .length = 2,
-            .initial = "8000"},
-    ItemRow{.key = {0x06, 0x2006},
-            .name = "AT correction",
-            .access = ReadOnly,
-            .length = 2,
-            .initial = "0000"},
-    ItemRow{.key = {0x06, 0x2007}, .name = "GPS antenna delay", .length = 2, .initial = "0000"},
-    ItemRow{.key = {0x06, 0x2008}, .name = "frame clock delay", .length = 2, .initial = "0000"},
-    ItemRow{.key = {0x06, 0x2009},
-            .name = "external frame clock delay",
-            .length = 2,
-            .initial = "0000"},
+    ItemRow{
+        .key = {0x06, 0x2001}, .name = "VC-TCXO DAC value", .access = ReadOnly, .initial = "8000"},
+    ItemRow{.key = {0x06, 0x2006}, .name = "AT correction", .access = ReadOnly, .initial = "0000"},
+    ItemRow{.key = {0x06, 0x2007}, .name = "GPS antenna delay", .initial = "0000"},
+    ItemRow{.key = {0x06, 0x2008}, .name = "frame clock delay", .initial = "0000"},
+    ItemRow{.key = {0x06, 0x2009}, .name = "external frame clock delay", .initial = "0000"},
     ItemRow{.key = {0x06, 0x200A},
             .name = "GSM antenna delay",
             .check = SignedPair,
@@ -105,93 +78,71 @@ constexpr std::array kCatalogue = {
             .initial = "0000"},
 
     // Object 7: system parameters.
-    ItemRow{.key = {0x07, 0x2002},
-            .name = "automatic clock output",
-            .length = 1,
-            .limit = 1,
-            .initial = "00"},
+    ItemRow{.key = {0x07, 0x2002}, .name = "automatic clock output", .initial = "00"},
     ItemRow{.key = {0x07, 0x2005},
             .name = "frame number offset",
             .check = Twice,
-            .length = 2,
             .answer = Answer::Leading,
             .answerLength = 2,
             .initial = "0000 0000"},
-    ItemRow{.key = {0x07, 0x200B},
-            .name = "default neighbour list",
-            .length = 32,
-            .initial = kNeighbourList},
+    ItemRow{.key = {0x07, 0x200B}, .name = "default neighbour list", .initial = kNeighbourList},
     ItemRow{.key = {0x07, 0x202F},
             .name = "time slot offset",
             .check = Twice,
-            .length = 1,
-            .limit = 7,
             .answer = Answer::Leading,
             .answerLength = 1,
             .initial = "00 00"},
-    ItemRow{.key = {0x07, 0x3006}, .name = "alarms", .length = 1, .limit = 2, .initial = "02"},
-    ItemRow{.key = {0x07, 0x300F}, .name = "BTS type", .length = 1, .initial = "03"},
+    ItemRow{.key = {0x07, 0x3006}, .name = "alarms", .initial = "02"},
+    ItemRow{.key = {0x07, 0x300F}, .name = "BTS type", .initial = "03"},
 
     // Object 8: what the installer wrote down.
-    ItemRow{.key = {0x08, 0x4001},
-            .name = "installer name",
-            .check = Text,
-            .length = 29,
-            .initial = "t:"},
+    ItemRow{.key = {0x08, 0x4001}, .name = "installer name", .check = Text, .initial = "t:"},
     ItemRow{.key = {0x08, 0x4002},
             .name = "installation date",
             .check = Date,
             .initial = "t:1900/01/01"},
-    ItemRow{
-        .key = {0x08, 0x4003}, .name = "comments", .check = Text, .length = 99, .initial = "t:"},
-    ItemRow{.key = {0x08, 0x4004}, .name = "actions", .check = Text, .length = 99, .initial = "t:"},
+    ItemRow{.key = {0x08, 0x4003}, .name = "comments", .check = Text, .initial = "t:"},
+    ItemRow{.key = {0x08, 0x4004}, .name = "actions", .check = Text, .initial = "t:"},
 
     // Object 9: identity and versions.
     ItemRow{.key = {0x09, 0x0001},
             .name = "software version",
             .access = ReadOnly,
             .check = Text,
-            .length = 64,
             .initial = "t:LMU SW V7 183010 2009-04-21"},
     ItemRow{.key = {0x09, 0x0004},
             .name = "FPGA version",
             .access = ReadOnly,
             .check = Text,
-            .length = 64,
             .initial = "t:FPGA 2.07"},
     ItemRow{.key = {0x09, 0x0005},
             .name = "GPS software version",
             .access = ReadOnly,
             .check = Text,
-            .length = 64,
             .initial = "t:GPS 7.19.02"},
     ItemRow{.key = {0x09, 0x0006},
             .name = "DSP software version",
             .access = ReadOnly,
             .check = Text,
-            .length = 64,
             .initial = "t:DSP 3.1.4"},
     ItemRow{.key = {0x09, 0x0010},
             .name = "hardware version",
             .access = ReadOnly,
-            .length = 4,
             .initial = "00 00 00 05"},
     ItemRow{.key = {0x09, 0x3005},
             .name = "LMU type",
             .access = ReadOnly,
             .check = Text,
-            .length = 16,
             .initial = "t:VAZOZ"},
     ItemRow{.key = {0x09, 0x4006},
             .name = "serial number",
             .access = ReadOnly,
             .check = Text,
-            .length = 32,
             .initial = "t:VZ831704562"},
 
     // Object 10: Q1 bus.
-    ItemRow{.key = {0x0A, 0x3001}, .name = "Q1 speed", .length = 2, .initial = "0007"},
-    ItemRow{.key = {0x0A, 0x3002}, .name = "Q1 address", .length = 2, .initial = "0083"},
+    ItemRow{.key = {0x0A, 0x3001}, .name = "Q1 speed", .initial = "0007"},
+    ItemRow{.key = {0x0A, 0x3002}, .name = "Q1 address", .initial = "0083"},
 
     // Object 12: firmware images.
     ItemRow{.key = {0x0C, 0x0008},
@@ -208,19 +159,14 @@ constexpr std::array kCatalogue = {
             .initial = "t:lmu_182022.bin"},
 
     // Object 15: RTD compensation, 15 entries of CI, entry word and delay.
-    ItemRow{.key = {0x0F, 0x2030},
-            .name = "RTD channel count",
-            .length = 2,
-            .limit = 15,
-            .initial = "0000"},
-    ItemRow{.key = {0x0F, 0x2031}, .name = "RTD table", .length = 90, .initial = kRtdTable},
+    ItemRow{.key = {0x0F, 0x2030}, .name = "RTD channel count", .initial = "0000"},
+    ItemRow{.key = {0x0F, 0x2031}, .name = "RTD table", .initial = kRtdTable},
 
     // Object 16: clock-out timing. Newer firmware carries an extra word in both items.
     ItemRow{.key = {0x10, 0x0001},
             .name = "software version",
             .access = ReadOnly,
             .check = Text,
-            .length = 64,
             .sameAs = kSoftwareVersionItem},
     ItemRow{.key = {0x10, 0x2012},
             .name = "clock alarm times",
@@ -239,6 +185,34 @@ constexpr std::array kCatalogue = {
             .initial = "0078",
             .initialNew = "0078 0001"},
 };
+
+// A row with the text limit, or the value length and limit, that the field table of the record on
+// the row's object gives for the item; other rows as they are.
+ItemRow withRecordLayout(ItemRow row) {
+    if (row.check != Text && row.check != Length && row.check != Twice) return row;
+    for (const records::RecordLayout& layout : records::recordLayouts()) {
+        if (layout.object != row.key.object) continue;
+        bool found = false;
+        std::size_t end = 0;
+        std::uint32_t limit = 0;
+        for (const records::FieldSpec& f : layout.fields) {
+            if (f.item != row.key.id) continue;
+            found = true;
+            if (f.encoding == records::Encoding::Text) {
+                row.length = static_cast<std::uint8_t>(f.textLimit);
+                return row;
+            }
+            end = std::max(end, f.offset + (f.count - 1u) * f.stride + f.width());
+            if (f.settingRange && !f.isList())
+                limit = static_cast<std::uint32_t>(f.settingRange->max);
+        }
+        if (!found) continue;
+        row.length = static_cast<std::uint8_t>(end);
+        row.limit = limit;
+        return row;
+    }
+    return row;
+}
 
 std::uint32_t bigEndian(std::span<const std::uint8_t> bytes) {
     std::uint32_t v = 0;
@@ -340,17 +314,25 @@ std::string_view itemStatusText(ItemStatus status) {
 }
 
 std::span<const ItemRow> itemCatalogue() {
-    return kCatalogue;
+    static const auto catalogue = [] {
+        auto rows = kRows;
+        for (ItemRow& row : rows)
+            row = withRecordLayout(row);
+        return rows;
+    }();
+    return catalogue;
 }
 
 const ItemRow* findItem(ItemKey key) {
-    const auto it = std::lower_bound(kCatalogue.begin(), kCatalogue.end(), key,
+    const auto catalogue = itemCatalogue();
+    const auto it = std::lower_bound(catalogue.begin(), catalogue.end(), key,
                                      [](const ItemRow& s, ItemKey k) { return s.key < k; });
-    return it != kCatalogue.end() && it->key == key ? &*it : nullptr;
+    return it != catalogue.end() && it->key == key ? &*it : nullptr;
 }
 
 bool hasItemsOn(std::uint8_t object) {
-    return std::any_of(kCatalogue.begin(), kCatalogue.end(),
+    const auto catalogue = itemCatalogue();
+    return std::any_of(catalogue.begin(), catalogue.end(),
                        [&](const ItemRow& s) { return s.key.object == object; });
 }
 

@@ -1,0 +1,56 @@
+#include "records/FieldTable.h"
+
+#include <cstdio>
+
+namespace orvento::records {
+
+std::size_t FieldSpec::width() const {
+    switch (encoding) {
+        case Encoding::U8:
+            return 1;
+        case Encoding::U16:
+        case Encoding::I16:
+            return 2;
+        case Encoding::I32:
+        case Encoding::Coordinate:
+            return 4;
+        case Encoding::SignedPair:
+            return 4;  // as read: the positive and the negative word
+        case Encoding::Text:
+        case Encoding::Date:
+            return 0;
+    }
+    return 0;
+}
+
+std::string FieldSpec::elementName(std::size_t element) const {
+    if (!isList()) return std::string(name);
+    return std::string(name) + std::to_string(element + 1);
+}
+
+const FieldSpec* findField(std::span<const FieldSpec> table, std::string_view wanted) {
+    for (const FieldSpec& f : table) {
+        if (f.name == wanted) return &f;
+        if (!f.isList() || wanted.substr(0, f.name.size()) != f.name) continue;
+        for (std::size_t i = 0; i < f.count; ++i)
+            if (f.elementName(i) == wanted) return &f;
+    }
+    return nullptr;
+}
+
+std::string formatValue(const FieldSpec& field, const FieldValue& value) {
+    if (const auto* text = std::get_if<std::string>(&value)) return *text;
+    if (const auto* number = std::get_if<std::int64_t>(&value)) return std::to_string(*number);
+    const double degrees = std::get<double>(value);
+    char buffer[48];
+    (void)field;
+    std::snprintf(buffer, sizeof buffer, "%.7f", degrees);
+    std::string out = buffer;
+    while (out.back() == '0')
+        out.pop_back();
+    if (out.back() == '.') out.pop_back();
+    if (out == "-0") out = "0";
+    return out;
+}
+
+}  // namespace orvento::records
