@@ -14,6 +14,18 @@ inline constexpr std::uint32_t WM_LMU_RECEIVED = 0x8001;
 inline constexpr std::uint32_t WM_LMU_TRACE = 0x8002;
 inline constexpr std::uint32_t WM_LMU_SEND = 0x8003;
 inline constexpr std::uint32_t WM_LMU_LINK_EVENT = 0x8004;
+// Record notifications: read done at the number, write done at the number + 1 (the version
+// record only reads); wParam 1 success, 0 failure; lParam the record's window.
+inline constexpr std::uint32_t WM_GPS_DATA_DONE = 0x8005;
+inline constexpr std::uint32_t WM_GSM_DATA_DONE = 0x8007;
+inline constexpr std::uint32_t WM_RF_DATA_DONE = 0x8009;
+inline constexpr std::uint32_t WM_SYSTEM_DATA_DONE = 0x800B;
+inline constexpr std::uint32_t WM_USER_DATA_DONE = 0x800D;
+inline constexpr std::uint32_t WM_VERSION_DATA_DONE = 0x800F;
+inline constexpr std::uint32_t WM_Q1_DATA_DONE = 0x8010;
+inline constexpr std::uint32_t WM_RTD_COMPENSATION_DATA_DONE = 0x8018;
+inline constexpr std::uint32_t WM_CLOCK_TIMING_DATA_DONE = 0x801A;
+// The LMU type record's failure notice.
 inline constexpr std::uint32_t WM_LMU_RECORD_DONE = 0x801C;
 // The command line's session loop: the first stop signal arrived.
 inline constexpr std::uint32_t WM_INTERRUPTED = 0x8100;

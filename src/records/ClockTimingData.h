@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "core/WindowMessages.h"
 #include "records/DataClass.h"
 
 namespace orvento::records {
@@ -12,7 +13,7 @@ namespace orvento::records {
 class CClockTimingData final : public CDataClass {
 public:
     static constexpr std::uint8_t kObject = 16;
-    static constexpr std::uint32_t kReadDone = 0x801A;  // write done: 0x801B
+    static constexpr std::uint32_t kReadDone = core::WM_CLOCK_TIMING_DATA_DONE;  // write done: + 1
     static constexpr std::uint16_t kSoftwareVersion = 0x0001;
     static constexpr std::uint16_t kAlarmTimes = 0x2012;
     static constexpr std::uint16_t kClockDisable = 0x2015;

@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 
+#include "core/WindowMessages.h"
 #include "records/DataClass.h"
 
 namespace orvento::records {
@@ -20,7 +21,7 @@ std::optional<std::int32_t> degreesToCount(double degrees);
 class CGPSData final : public CDataClass {
 public:
     static constexpr std::uint8_t kObject = 4;
-    static constexpr std::uint32_t kReadDone = 0x8005;  // write done: 0x8006
+    static constexpr std::uint32_t kReadDone = core::WM_GPS_DATA_DONE;  // write done: + 1
     static constexpr std::uint16_t kPosition = 0x2003;
     static constexpr std::uint16_t kSetupString1 = 0x200C;  // setup string n: 0x200C + n
     static constexpr std::uint16_t kReceiverConfig = 0x2033;

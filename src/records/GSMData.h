@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/WindowMessages.h"
 #include "records/DataClass.h"
 
 namespace orvento::records {
@@ -8,7 +9,7 @@ namespace orvento::records {
 class CGSMData final : public CDataClass {
 public:
     static constexpr std::uint8_t kObject = 5;
-    static constexpr std::uint32_t kReadDone = 0x8007;  // write done: 0x8008
+    static constexpr std::uint32_t kReadDone = core::WM_GSM_DATA_DONE;  // write done: + 1
     static constexpr std::uint16_t kBand = 0x2004;
 
     explicit CGSMData(const RecordContext& context);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/WindowMessages.h"
 #include "records/DataClass.h"
 
 namespace orvento::records {
@@ -8,7 +9,7 @@ namespace orvento::records {
 class CQ1Data final : public CDataClass {
 public:
     static constexpr std::uint8_t kObject = 10;
-    static constexpr std::uint32_t kReadDone = 0x8010;  // write done: 0x8011
+    static constexpr std::uint32_t kReadDone = core::WM_Q1_DATA_DONE;  // write done: + 1
     static constexpr std::uint16_t kQ1Speed = 0x3001;
     static constexpr std::uint16_t kQ1Address = 0x3002;
 

@@ -2,6 +2,7 @@
 
 #include <array>
 
+#include "core/WindowMessages.h"
 #include "records/DataClass.h"
 
 namespace orvento::records {
@@ -10,9 +11,9 @@ namespace orvento::records {
 class CRFData final : public CDataClass {
 public:
     static constexpr std::uint8_t kObject = 6;
-    static constexpr std::uint32_t kReadDone = 0x8009;      // write done: 0x800A
-    static constexpr std::uint16_t kDacValue = 0x2001;      // read only
-    static constexpr std::uint16_t kAtCorrection = 0x2006;  // read only
+    static constexpr std::uint32_t kReadDone = core::WM_RF_DATA_DONE;  // write done: + 1
+    static constexpr std::uint16_t kDacValue = 0x2001;                 // read only
+    static constexpr std::uint16_t kAtCorrection = 0x2006;             // read only
     static constexpr std::uint16_t kGpsAntennaDelay = 0x2007;
     static constexpr std::uint16_t kFrameClockDelay = 0x2008;
     static constexpr std::uint16_t kExtFrameClockDelay = 0x2009;

@@ -3,6 +3,7 @@
 #include <array>
 #include <cstddef>
 
+#include "core/WindowMessages.h"
 #include "records/DataClass.h"
 
 namespace orvento::records {
@@ -12,7 +13,8 @@ namespace orvento::records {
 class CRTDCompensationData final : public CDataClass {
 public:
     static constexpr std::uint8_t kObject = 15;
-    static constexpr std::uint32_t kReadDone = 0x8018;  // write done: 0x8019
+    static constexpr std::uint32_t kReadDone =
+        core::WM_RTD_COMPENSATION_DATA_DONE;  // write done: + 1
     static constexpr std::uint16_t kChannelCount = 0x2030;
     static constexpr std::uint16_t kTable = 0x2031;
     static constexpr std::size_t kEntries = 15;

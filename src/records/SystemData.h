@@ -3,6 +3,7 @@
 #include <array>
 #include <string>
 
+#include "core/WindowMessages.h"
 #include "records/DataClass.h"
 
 namespace orvento::records {
@@ -11,7 +12,7 @@ namespace orvento::records {
 class CSystemData final : public CDataClass {
 public:
     static constexpr std::uint8_t kObject = 7;
-    static constexpr std::uint32_t kReadDone = 0x800B;  // write done: 0x800C
+    static constexpr std::uint32_t kReadDone = core::WM_SYSTEM_DATA_DONE;  // write done: + 1
     static constexpr std::uint16_t kAutoClockOutput = 0x2002;
     static constexpr std::uint16_t kAlarms = 0x3006;
     static constexpr std::uint16_t kNeighbourList = 0x200B;

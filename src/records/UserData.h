@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "core/WindowMessages.h"
 #include "records/DataClass.h"
 
 namespace orvento::records {
@@ -10,7 +11,7 @@ namespace orvento::records {
 class CUserData final : public CDataClass {
 public:
     static constexpr std::uint8_t kObject = 8;
-    static constexpr std::uint32_t kReadDone = 0x800D;  // write done: 0x800E
+    static constexpr std::uint32_t kReadDone = core::WM_USER_DATA_DONE;  // write done: + 1
     static constexpr std::uint16_t kUserName = 0x4001;
     static constexpr std::uint16_t kDate = 0x4002;
     static constexpr std::uint16_t kComments = 0x4003;

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "core/WindowMessages.h"
 #include "records/DataClass.h"
 
 namespace orvento::records {
@@ -11,7 +12,7 @@ namespace orvento::records {
 class CVersionData final : public CDataClass {
 public:
     static constexpr std::uint8_t kObject = 9;
-    static constexpr std::uint32_t kReadDone = 0x800F;
+    static constexpr std::uint32_t kReadDone = core::WM_VERSION_DATA_DONE;
     static constexpr std::uint16_t kSoftwareVersion = 0x0001;
     static constexpr std::uint16_t kDspVersion = 0x0006;
     static constexpr std::uint16_t kGpsVersion = 0x0005;
