@@ -30,9 +30,9 @@ namespace {
 using bench::Receiver;
 using YesPrompt = bench::YesPrompt;
 
-// Connects (kind 1 local, 0 remote), then times count reads of one item.
-bool measure(link::DriverFactory drivers, int kind, const std::string& target, int count,
-             const char* what) {
+// Connects, then times count reads of one item.
+bool measure(link::DriverFactory drivers, link::ConnectionKind kind, const std::string& target,
+             int count, const char* what) {
     core::RealTimeLoop loop;
     core::StringTable strings;
     YesPrompt prompt;
@@ -80,7 +80,8 @@ int main(int argc, char** argv) {
         return 1;
     }
     link::FbusLink fbus;
-    if (!measure(link::localDriverFactory(fbus), 1, unit.device(), count, "local, serial link:"))
+    if (!measure(link::localDriverFactory(fbus), link::ConnectionKind::Local, unit.device(), count,
+                 "local, serial link:"))
         return 1;
 
     halde::HaldeServer server;
@@ -96,8 +97,9 @@ int main(int argc, char** argv) {
     }
     remote::HaldeEndpoint endpoint;
     endpoint.address = server.address();
-    if (!measure(link::remoteDriverFactory(remote::makeHaldeLinkFactory(endpoint)), 0, "bench",
-                 count, "remote, through the Halde service:"))
+    if (!measure(link::remoteDriverFactory(remote::makeHaldeLinkFactory(endpoint)),
+                 link::ConnectionKind::Remote, "bench", count,
+                 "remote, through the Halde service:"))
         return 1;
     server.stop();
     return 0;

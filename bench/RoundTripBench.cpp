@@ -104,7 +104,7 @@ int main(int argc, char** argv) {
         Receiver receiver(loop);
         CCommHandler handler(loop, main.handle(), {prompt, strings, localDriverFactory(link), {}});
         handler.AddReceiver(receiver.id());
-        handler.Connect(1, unit.device());
+        handler.Connect(link::ConnectionKind::Local, unit.device());
         if (!loop.runUntil([&] { return handler.GetLinkLevel() == 1; }, std::chrono::seconds(10))) {
             std::fprintf(stderr, "connect failed: %s\n", handler.lastDriverError().c_str());
             return 1;
