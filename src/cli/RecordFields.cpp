@@ -45,7 +45,7 @@ public:
         const Found found = find(name);
         FieldEntry f = entry(found, extraItems);
         if (isGiven(set)) {
-            const auto range = found.spec->validRange();
+            const auto range = found.row->validRange();
             const auto min = static_cast<long>(range.min), max = static_cast<long>(range.max);
             f.set = [found, set, min, max](CDataClass& r,
                                            std::string_view text) -> std::optional<FieldError> {
@@ -65,7 +65,7 @@ public:
     Fields& number(const std::string& name, Set set) {
         const Found found = find(name);
         FieldEntry f = entry(found, {});
-        const auto range = found.spec->validRange();
+        const auto range = found.row->validRange();
         f.set = [found, set, range](CDataClass& r,
                                     std::string_view text) -> std::optional<FieldError> {
             std::string error;
@@ -83,7 +83,7 @@ public:
         const Found found = find(name);
         FieldEntry f = entry(found, {});
         if (isGiven(set)) {
-            const std::size_t maxLength = found.spec->textLimit;
+            const std::size_t maxLength = found.row->textLimit;
             f.set = [found, set, maxLength](CDataClass& r,
                                             std::string_view value) -> std::optional<FieldError> {
                 if (value.size() > maxLength || value.find('\0') != std::string_view::npos)
@@ -115,31 +115,31 @@ private:
     // A field of the table by its name (element of a list, or the field itself).
     struct Found {
         std::string name;
-        const records::FieldSpec* spec = nullptr;
+        const records::FieldRow* row = nullptr;
         std::size_t element = 0;
     };
 
     static Found find(const std::string& name) {
-        const records::FieldSpec* spec = records::findField(R::fieldTable(), name);
+        const records::FieldRow* row = records::findField(R::fieldTable(), name);
         // The record types' tables are fixed: a name missing from them is a fault of this file.
-        if (spec == nullptr) std::abort();
+        if (row == nullptr) std::abort();
         std::size_t element = 0;
-        while (spec->elementName(element) != name)
+        while (row->elementName(element) != name)
             ++element;
-        return {name, spec, element};
+        return {name, row, element};
     }
 
     // The field's entry: every item that carries a field of this name, then extraItems.
     static FieldEntry entry(const Found& found, const Items& extraItems) {
         Items items;
-        for (const records::FieldSpec& f : R::fieldTable())
-            if (f.name == found.spec->name) items.push_back(f.item);
+        for (const records::FieldRow& f : R::fieldTable())
+            if (f.name == found.row->name) items.push_back(f.item);
         for (std::uint16_t item : extraItems)
             if (std::find(items.begin(), items.end(), item) == items.end()) items.push_back(item);
         return {found.name,
-                std::string(found.spec->unit),
+                std::string(found.row->unit),
                 std::move(items),
-                [found](const CDataClass& r) { return json(found.spec->get(r, found.element)); },
+                [found](const CDataClass& r) { return json(found.row->get(r, found.element)); },
                 {}};
     }
 
@@ -165,7 +165,7 @@ private:
         else
             refusal = set(r, v);
         if (!refusal) {
-            const records::FieldValue held = found.spec->get(r, found.element);
+            const records::FieldValue held = found.row->get(r, found.element);
             if (held == records::FieldValue(toValue(v))) return std::nullopt;
             refusal = "the record holds " + valueText(json(held)) + " instead";
         }

@@ -68,9 +68,9 @@ bool CClockTimingData::decodeItem(std::uint16_t item, const core::LmuMessage& a)
     return CDataClass::decodeItem(item, a);
 }
 
-std::span<const FieldSpec> CClockTimingData::fieldTable() {
+std::span<const FieldRow> CClockTimingData::fieldTable() {
     using R = CClockTimingData;
-    static const FieldSpec kFields[] = {
+    static const FieldRow kFields[] = {
         textField(R::kSoftwareVersion, "softwareVersion", 64, FieldAccess::Read,
                   getField<R, &R::softwareVersion>, storeField<R, &R::m_softwareVersion>),
         {.item = R::kAlarmTimes,

@@ -24,8 +24,8 @@ public:
     explicit CClockTimingData(const RecordContext& context);
 
     // The record's items, field by field.
-    static std::span<const FieldSpec> fieldTable();
-    std::span<const FieldSpec> fields() const override { return fieldTable(); }
+    static std::span<const FieldRow> fieldTable();
+    std::span<const FieldRow> fields() const override { return fieldTable(); }
 
     int fixLostAlarmTime() const { return m_fixLostAlarmTime; }      // s
     int clocksOutAlarmTime() const { return m_clocksOutAlarmTime; }  // s

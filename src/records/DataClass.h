@@ -84,7 +84,7 @@ public:
                                                                 std::uint16_t flag);
 
     // The record's items, field by field (empty for a record without items).
-    virtual std::span<const FieldSpec> fields() const { return {}; }
+    virtual std::span<const FieldRow> fields() const { return {}; }
     // What the record posts to its subscribers when a read or a write ends.
     Notifications notifications() const {
         return {m_notifyMessage, canWrite() ? m_notifyMessage + 1 : 0};

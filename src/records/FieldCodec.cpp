@@ -33,7 +33,7 @@ bool nextNumber(const std::string& text, std::size_t& pos, std::int64_t& value) 
 }
 
 // The value of element e of field f in a read answer; empty when the answer is too short.
-std::optional<FieldValue> readElement(const FieldSpec& f, std::size_t e, const core::LmuMessage& a,
+std::optional<FieldValue> readElement(const FieldRow& f, std::size_t e, const core::LmuMessage& a,
                                       const CDataClass& record) {
     const auto at = static_cast<std::int32_t>(f.offset + e * f.stride);
     std::uint8_t b = 0;
@@ -81,7 +81,7 @@ void place(Bytes& value, std::size_t at, const Bytes& bytes) {
     std::copy(bytes.begin(), bytes.end(), value.begin() + static_cast<std::ptrdiff_t>(at));
 }
 
-Bytes writeElement(const FieldSpec& f, const FieldValue& value) {
+Bytes writeElement(const FieldRow& f, const FieldValue& value) {
     ValueWriter v;
     switch (f.encoding) {
         case Encoding::U8:
@@ -116,7 +116,7 @@ std::optional<Bytes> CDataClass::encodeItem(std::uint16_t item) const {
     bool known = false, twice = false, trailer = false;
     std::array<std::int64_t, 3> date{};
     bool hasDate = false;
-    for (const FieldSpec& f : fields()) {
+    for (const FieldRow& f : fields()) {
         if (f.item != item || !f.writes()) continue;
         known = true;
         twice = twice || f.rule == ItemRule::SentTwice;
@@ -150,8 +150,8 @@ std::optional<Bytes> CDataClass::encodeItem(std::uint16_t item) const {
 
 bool CDataClass::decodeItem(std::uint16_t item, const core::LmuMessage& a) {
     // Taken whole or not at all: a value too short for one field stores none of them.
-    std::vector<std::tuple<const FieldSpec*, std::size_t, FieldValue>> values;
-    for (const FieldSpec& f : fields()) {
+    std::vector<std::tuple<const FieldRow*, std::size_t, FieldValue>> values;
+    for (const FieldRow& f : fields()) {
         if (f.item != item || !f.reads()) continue;
         for (std::size_t e = 0; e < f.count; ++e) {
             auto v = readElement(f, e, a, *this);
@@ -166,7 +166,7 @@ bool CDataClass::decodeItem(std::uint16_t item, const core::LmuMessage& a) {
 }
 
 void CDataClass::markUnavailable(std::uint16_t item) {
-    for (const FieldSpec& f : fields())
+    for (const FieldRow& f : fields())
         if (f.item == item && f.reads()) f.store(*this, 0, std::string(kNotAvailable));
 }
 

@@ -4,7 +4,7 @@
 
 namespace orvento::records {
 
-std::size_t FieldSpec::width() const {
+std::size_t FieldRow::width() const {
     switch (encoding) {
         case Encoding::U8:
             return 1;
@@ -23,13 +23,13 @@ std::size_t FieldSpec::width() const {
     return 0;
 }
 
-std::string FieldSpec::elementName(std::size_t element) const {
+std::string FieldRow::elementName(std::size_t element) const {
     if (!isList()) return std::string(name);
     return std::string(name) + std::to_string(element + 1);
 }
 
-const FieldSpec* findField(std::span<const FieldSpec> table, std::string_view wanted) {
-    for (const FieldSpec& f : table) {
+const FieldRow* findField(std::span<const FieldRow> table, std::string_view wanted) {
+    for (const FieldRow& f : table) {
         if (f.name == wanted) return &f;
         if (!f.isList() || wanted.substr(0, f.name.size()) != f.name) continue;
         for (std::size_t i = 0; i < f.count; ++i)
@@ -38,7 +38,7 @@ const FieldSpec* findField(std::span<const FieldSpec> table, std::string_view wa
     return nullptr;
 }
 
-std::string formatValue(const FieldSpec& field, const FieldValue& value) {
+std::string formatValue(const FieldRow& field, const FieldValue& value) {
     if (const auto* text = std::get_if<std::string>(&value)) return *text;
     if (const auto* number = std::get_if<std::int64_t>(&value)) return std::to_string(*number);
     const double degrees = std::get<double>(value);

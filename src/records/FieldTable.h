@@ -53,7 +53,7 @@ using FieldValue = std::variant<std::int64_t, double, std::string>;
 using FieldGetter = FieldValue (*)(const CDataClass& record, std::size_t element);
 using FieldStorer = void (*)(CDataClass& record, std::size_t element, const FieldValue& value);
 
-struct FieldSpec {
+struct FieldRow {
     std::uint16_t item = 0;
     std::string_view name{};  // the field's name on the command line; a list adds 1..count
     Encoding encoding = Encoding::U16;
@@ -88,8 +88,8 @@ struct FieldSpec {
 };
 
 // A text field of at most limit characters.
-constexpr FieldSpec textField(std::uint16_t item, std::string_view name, std::uint16_t limit,
-                              FieldAccess access, FieldGetter get, FieldStorer store) {
+constexpr FieldRow textField(std::uint16_t item, std::string_view name, std::uint16_t limit,
+                             FieldAccess access, FieldGetter get, FieldStorer store) {
     return {.item = item,
             .name = name,
             .encoding = Encoding::Text,
@@ -115,11 +115,11 @@ struct Notifications {
 };
 
 // The field of table with this name (a list element's name finds the list), or null.
-const FieldSpec* findField(std::span<const FieldSpec> table, std::string_view name);
+const FieldRow* findField(std::span<const FieldRow> table, std::string_view name);
 
 // A value as one line of text, by its field's encoding: integers in decimal, degrees with up to
 // seven decimals and no trailing zeros, texts as they are.
-std::string formatValue(const FieldSpec& field, const FieldValue& value);
+std::string formatValue(const FieldRow& field, const FieldValue& value);
 
 // Table getters: the value of getter Get of record type R, or element i of the array it returns.
 template <class R, auto Get>

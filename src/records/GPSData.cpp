@@ -115,9 +115,9 @@ FieldValue configWord(const CDataClass& record, std::size_t element) {
 
 }  // namespace
 
-std::span<const FieldSpec> CGPSData::fieldTable() {
+std::span<const FieldRow> CGPSData::fieldTable() {
     using R = CGPSData;
-    static const FieldSpec kFields[] = {
+    static const FieldRow kFields[] = {
         {.item = CGPSData::kSetupString1,
          .name = "setupString1",
          .encoding = Encoding::Text,

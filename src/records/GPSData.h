@@ -33,8 +33,8 @@ public:
     explicit CGPSData(const RecordContext& context);
 
     // The record's items, field by field.
-    static std::span<const FieldSpec> fieldTable();
-    std::span<const FieldSpec> fields() const override { return fieldTable(); }
+    static std::span<const FieldRow> fieldTable();
+    std::span<const FieldRow> fields() const override { return fieldTable(); }
 
     // Setup string n, n = 0-4 (the receiver's setup strings 1-5).
     const std::array<std::string, kSetupStrings>& setupStrings() const { return m_setupStrings; }

@@ -12,9 +12,9 @@ void CGSMData::setBand(int v) {
     setModified();
 }
 
-std::span<const FieldSpec> CGSMData::fieldTable() {
+std::span<const FieldRow> CGSMData::fieldTable() {
     using R = CGSMData;
-    static const FieldSpec kFields[] = {
+    static const FieldRow kFields[] = {
         {.item = R::kBand,
          .name = "band",
          .encoding = Encoding::U8,

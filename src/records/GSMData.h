@@ -15,8 +15,8 @@ public:
     explicit CGSMData(const RecordContext& context);
 
     // The record's items, field by field.
-    static std::span<const FieldSpec> fieldTable();
-    std::span<const FieldSpec> fields() const override { return fieldTable(); }
+    static std::span<const FieldRow> fieldTable();
+    std::span<const FieldRow> fields() const override { return fieldTable(); }
 
     int band() const { return m_band; }  // 0 "900/1800 MHz", 1 "850/1900 MHz"
     void setBand(int v);

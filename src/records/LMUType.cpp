@@ -33,9 +33,9 @@ void CLMUType::batchFailed(bool reading) {
     Notify(core::WM_LMU_RECORD_DONE, false);
 }
 
-std::span<const FieldSpec> CLMUType::fieldTable() {
+std::span<const FieldRow> CLMUType::fieldTable() {
     using R = CLMUType;
-    static const FieldSpec kFields[] = {
+    static const FieldRow kFields[] = {
         textField(R::kType, "lmuType", 16, FieldAccess::Read, getField<R, &R::lmuType>,
                   storeField<R, &R::m_lmuType>),
         textField(R::kSoftwareVersion, "softwareVersion", 64, FieldAccess::Read,

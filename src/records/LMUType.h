@@ -21,8 +21,8 @@ public:
     explicit CLMUType(const RecordContext& context);
 
     // The record's items, field by field.
-    static std::span<const FieldSpec> fieldTable();
-    std::span<const FieldSpec> fields() const override { return fieldTable(); }
+    static std::span<const FieldRow> fieldTable();
+    std::span<const FieldRow> fields() const override { return fieldTable(); }
 
     const std::string& lmuType() const { return m_lmuType; }
     const std::string& softwareVersion() const { return m_softwareVersion; }

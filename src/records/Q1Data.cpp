@@ -18,9 +18,9 @@ void CQ1Data::setQ1Speed(int v) {
     setModified();
 }
 
-std::span<const FieldSpec> CQ1Data::fieldTable() {
+std::span<const FieldRow> CQ1Data::fieldTable() {
     using R = CQ1Data;
-    static const FieldSpec kFields[] = {
+    static const FieldRow kFields[] = {
         {.item = R::kQ1Address,
          .name = "q1Address",
          .range = kU16Range,

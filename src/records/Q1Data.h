@@ -16,8 +16,8 @@ public:
     explicit CQ1Data(const RecordContext& context);
 
     // The record's items, field by field.
-    static std::span<const FieldSpec> fieldTable();
-    std::span<const FieldSpec> fields() const override { return fieldTable(); }
+    static std::span<const FieldRow> fieldTable();
+    std::span<const FieldRow> fields() const override { return fieldTable(); }
 
     int q1Address() const { return m_q1Address; }
     int q1Speed() const { return m_q1Speed; }  // speed code

@@ -27,9 +27,9 @@ void CRFData::setGsmAntennaDelay(int ns) {
     store(m_gsmAntennaDelay, ns, kGsmAntennaDelay);
 }
 
-std::span<const FieldSpec> CRFData::fieldTable() {
+std::span<const FieldRow> CRFData::fieldTable() {
     using R = CRFData;
-    static const FieldSpec kFields[] = {
+    static const FieldRow kFields[] = {
         {.item = R::kDacValue,
          .name = "dacValue",
          .range = kU16Range,

@@ -22,8 +22,8 @@ public:
     explicit CRFData(const RecordContext& context);
 
     // The record's items, field by field.
-    static std::span<const FieldSpec> fieldTable();
-    std::span<const FieldSpec> fields() const override { return fieldTable(); }
+    static std::span<const FieldRow> fieldTable();
+    std::span<const FieldRow> fields() const override { return fieldTable(); }
 
     int dacValue() const { return m_dacValue; }
     int atCorrection() const { return m_atCorrection; }  // ns

@@ -41,9 +41,9 @@ void CRTDCompensationData::queueTable() {
     QueueItem(kTable);
 }
 
-std::span<const FieldSpec> CRTDCompensationData::fieldTable() {
+std::span<const FieldRow> CRTDCompensationData::fieldTable() {
     using R = CRTDCompensationData;
-    static const FieldSpec kFields[] = {
+    static const FieldRow kFields[] = {
         {.item = R::kChannelCount,
          .name = "channelCount",
          .range = kU16Range,

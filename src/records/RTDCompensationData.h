@@ -23,8 +23,8 @@ public:
     explicit CRTDCompensationData(const RecordContext& context);
 
     // The record's items, field by field.
-    static std::span<const FieldSpec> fieldTable();
-    std::span<const FieldSpec> fields() const override { return fieldTable(); }
+    static std::span<const FieldRow> fieldTable();
+    std::span<const FieldRow> fields() const override { return fieldTable(); }
 
     int channelCount() const { return m_channelCount; }
     // Entry k of the table (k = 1-15) is index k - 1 of these arrays.

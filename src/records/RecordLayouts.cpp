@@ -42,7 +42,7 @@ std::span<const RecordLayout> recordLayouts() {
 
 std::optional<std::uint8_t> recordObjectOf(std::uint16_t item) {
     for (const RecordLayout& layout : recordLayouts())
-        for (const FieldSpec& f : layout.fields)
+        for (const FieldRow& f : layout.fields)
             if (f.item == item) return layout.object;
     return std::nullopt;
 }

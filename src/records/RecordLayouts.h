@@ -13,7 +13,7 @@ namespace orvento::records {
 struct RecordLayout {
     std::string_view record;  // the record's class, as the code names it
     std::uint8_t object = 0;
-    std::span<const FieldSpec> fields;
+    std::span<const FieldRow> fields;
 };
 
 // Every record type with items. Where two records share an item, the one listed first is the

@@ -45,9 +45,9 @@ std::string CSystemData::neighbourListText() const {
     return text;
 }
 
-std::span<const FieldSpec> CSystemData::fieldTable() {
+std::span<const FieldRow> CSystemData::fieldTable() {
     using R = CSystemData;
-    static const FieldSpec kFields[] = {
+    static const FieldRow kFields[] = {
         {.item = R::kAutoClockOutput,
          .name = "autoClockOutput",
          .encoding = Encoding::U8,

@@ -24,8 +24,8 @@ public:
     explicit CSystemData(const RecordContext& context);
 
     // The record's items, field by field.
-    static std::span<const FieldSpec> fieldTable();
-    std::span<const FieldSpec> fields() const override { return fieldTable(); }
+    static std::span<const FieldRow> fieldTable();
+    std::span<const FieldRow> fields() const override { return fieldTable(); }
 
     int autoClockOutput() const { return m_autoClockOutput; }  // 0 off, 1 on
     int alarms() const { return m_alarms; }                    // 0 off, 1 and 2 on

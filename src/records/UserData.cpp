@@ -46,9 +46,9 @@ void CUserData::setDay(int day) {
     storeDatePart(m_day, day);
 }
 
-std::span<const FieldSpec> CUserData::fieldTable() {
+std::span<const FieldRow> CUserData::fieldTable() {
     using R = CUserData;
-    static const FieldSpec kFields[] = {
+    static const FieldRow kFields[] = {
         textField(R::kUserName, "userName", 29, FieldAccess::ReadWrite, getField<R, &R::userName>,
                   storeField<R, &R::m_userName>),
         {.item = R::kDate,

@@ -20,8 +20,8 @@ public:
     explicit CUserData(const RecordContext& context);
 
     // The record's items, field by field.
-    static std::span<const FieldSpec> fieldTable();
-    std::span<const FieldSpec> fields() const override { return fieldTable(); }
+    static std::span<const FieldRow> fieldTable();
+    std::span<const FieldRow> fields() const override { return fieldTable(); }
 
     const std::string& userName() const { return m_userName; }
     int year() const { return m_year; }

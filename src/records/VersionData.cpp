@@ -33,9 +33,9 @@ bool CVersionData::itemUnavailable(std::uint16_t item) {
     return true;
 }
 
-std::span<const FieldSpec> CVersionData::fieldTable() {
+std::span<const FieldRow> CVersionData::fieldTable() {
     using R = CVersionData;
-    static const FieldSpec kFields[] = {
+    static const FieldRow kFields[] = {
         textField(R::kSoftwareVersion, "softwareVersion", 64, FieldAccess::Read,
                   getField<R, &R::softwareVersion>, storeField<R, &R::m_softwareVersion>),
         textField(R::kDspVersion, "dspVersion", 64, FieldAccess::Read, getField<R, &R::dspVersion>,

@@ -23,8 +23,8 @@ public:
     explicit CVersionData(const RecordContext& context);
 
     // The record's items, field by field.
-    static std::span<const FieldSpec> fieldTable();
-    std::span<const FieldSpec> fields() const override { return fieldTable(); }
+    static std::span<const FieldRow> fieldTable();
+    std::span<const FieldRow> fields() const override { return fieldTable(); }
 
     const std::string& softwareVersion() const { return m_softwareVersion; }  // "SW Version:"
     const std::string& dspVersion() const { return m_dspVersion; }            // "DSP SW Version:"

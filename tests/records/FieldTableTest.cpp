@@ -24,7 +24,7 @@ namespace {
 
 // The bytes a field's element occupies in a value, by the field's encoding (texts and dates are
 // checked as whole values instead).
-Bytes elementBytes(const FieldSpec& f, const FieldValue& value) {
+Bytes elementBytes(const FieldRow& f, const FieldValue& value) {
     ValueWriter v;
     switch (f.encoding) {
         case Encoding::U8:
@@ -55,7 +55,7 @@ Bytes elementBytes(const FieldSpec& f, const FieldValue& value) {
 
 // A value for element of field within its range: the low end for signed fields (so that the sign
 // is carried), the high end otherwise.
-FieldValue sample(const FieldSpec& f, std::size_t element) {
+FieldValue sample(const FieldRow& f, std::size_t element) {
     const ValueRange r = f.validRange();
     if (f.encoding == Encoding::Text) return std::string(f.name.substr(0, f.textLimit));
     if (f.encoding == Encoding::Coordinate) return r.min;
@@ -64,15 +64,15 @@ FieldValue sample(const FieldSpec& f, std::size_t element) {
     return static_cast<std::int64_t>(r.max) - offset;
 }
 
-std::size_t elementAt(const FieldSpec& f, std::size_t element) {
+std::size_t elementAt(const FieldRow& f, std::size_t element) {
     return f.offset + element * f.stride;
 }
 
 // The value of item as a read answer carries it with every field of the table at its sample.
-std::string readValue(std::span<const FieldSpec> table, std::uint16_t item) {
+std::string readValue(std::span<const FieldRow> table, std::uint16_t item) {
     Bytes value;
     std::string date = "9999/12/31";
-    for (const FieldSpec& f : table) {
+    for (const FieldRow& f : table) {
         if (f.item != item || f.rule == ItemRule::ByFirmware) continue;
         if (f.encoding == Encoding::Text) return test::textHex(std::get<std::string>(sample(f, 0)));
         if (f.encoding == Encoding::Date) return test::textHex(date);
@@ -87,9 +87,9 @@ std::string readValue(std::span<const FieldSpec> table, std::uint16_t item) {
     return core::toHex(value);
 }
 
-std::set<std::uint16_t> itemsOf(std::span<const FieldSpec> table, bool writing) {
+std::set<std::uint16_t> itemsOf(std::span<const FieldRow> table, bool writing) {
     std::set<std::uint16_t> items;
-    for (const FieldSpec& f : table)
+    for (const FieldRow& f : table)
         if (writing ? f.writes() : f.reads()) items.insert(f.item);
     return items;
 }
@@ -102,7 +102,7 @@ void expectEncodedAsTable(const CDataClass& record, std::uint16_t item) {
     ASSERT_TRUE(encoded.has_value());
     std::size_t end = 0;
     bool twice = false, trailer = false;
-    for (const FieldSpec& f : record.fields()) {
+    for (const FieldRow& f : record.fields()) {
         if (f.item != item || !f.writes()) continue;
         SCOPED_TRACE(f.name);
         twice = twice || f.rule == ItemRule::SentTwice;
@@ -153,7 +153,7 @@ TYPED_TEST(FieldTable, CoversTheItemsTheRecordReadsAndWrites) {
     const auto table = rig.record->fields();
     ASSERT_FALSE(table.empty());
     std::set<std::uint16_t> all;
-    for (const FieldSpec& f : table)
+    for (const FieldRow& f : table)
         all.insert(f.item);
     for (std::uint16_t item : rig.record->readList())
         EXPECT_TRUE(all.contains(item)) << item;
@@ -167,7 +167,7 @@ TYPED_TEST(FieldTable, CoversTheItemsTheRecordReadsAndWrites) {
 TYPED_TEST(FieldTable, FieldNamesAreUniqueButForOneFieldOnTwoItems) {
     test::ParameterRig<TypeParam> rig;
     std::map<std::string, std::set<std::uint16_t>> items;
-    for (const FieldSpec& f : rig.record->fields()) {
+    for (const FieldRow& f : rig.record->fields()) {
         for (std::size_t e = 0; e < f.count; ++e) {
             EXPECT_TRUE(items[f.elementName(e)].insert(f.item).second) << f.elementName(e);
             EXPECT_EQ(
@@ -189,7 +189,7 @@ TYPED_TEST(FieldTable, ReadAnswersDecodeEveryFieldAtItsOffset) {
         values[item] = readValue(table, item);
     ASSERT_TRUE(rig.record->Read({items.begin(), items.end()}));
     rig.serve(values);
-    for (const FieldSpec& f : table) {
+    for (const FieldRow& f : table) {
         if (!f.reads() || f.rule == ItemRule::HardwareName) continue;
         SCOPED_TRACE(f.name);
         for (std::size_t e = 0; e < f.count; ++e) {
@@ -229,19 +229,19 @@ TEST(FieldTableLookup, FindsFieldsAndListElementsByName) {
 }
 
 TEST(FieldTableLookup, SettingRangesAreNarrowerThanTheEncoding) {
-    const FieldSpec* slot = findField(CSystemData::fieldTable(), "timeSlotOffset");
+    const FieldRow* slot = findField(CSystemData::fieldTable(), "timeSlotOffset");
     EXPECT_EQ(slot->range.max, 255);
     EXPECT_EQ(slot->validRange().max, 7);
-    const FieldSpec* bts = findField(CSystemData::fieldTable(), "btsType");
+    const FieldRow* bts = findField(CSystemData::fieldTable(), "btsType");
     EXPECT_EQ(bts->validRange().max, 255);
 }
 
 TEST(FieldTableFormat, OneFormatPerEncoding) {
-    const FieldSpec latitude = *findField(CGPSData::fieldTable(), "latitude");
-    const FieldSpec delay = *findField(CRFData::fieldTable(), "gsmAntennaDelay");
-    const FieldSpec name = *findField(CUserData::fieldTable(), "userName");
+    const FieldRow latitude = *findField(CGPSData::fieldTable(), "latitude");
+    const FieldRow delay = *findField(CRFData::fieldTable(), "gsmAntennaDelay");
+    const FieldRow name = *findField(CUserData::fieldTable(), "userName");
     const struct {
-        const FieldSpec& field;
+        const FieldRow& field;
         FieldValue value;
         std::string text;
     } cases[] = {

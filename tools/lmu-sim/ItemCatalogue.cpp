@@ -195,7 +195,7 @@ ItemRow withRecordLayout(ItemRow row) {
         bool found = false;
         std::size_t end = 0;
         std::uint32_t limit = 0;
-        for (const records::FieldSpec& f : layout.fields) {
+        for (const records::FieldRow& f : layout.fields) {
             if (f.item != row.key.id) continue;
             found = true;
             if (f.encoding == records::Encoding::Text) {
