@@ -5,7 +5,7 @@
 #include <QResizeEvent>
 #include <algorithm>
 
-#include "gui/CProgressBar.h"
+#include "gui/ProgressBar.h"
 
 namespace orvento::gui {
 

@@ -10,8 +10,8 @@
 
 #include "DialogTestSupport.h"
 #include "core/StringTable.h"
-#include "gui/CAboutDlg.h"
-#include "gui/CSplashWnd.h"
+#include "gui/AboutDlg.h"
+#include "gui/SplashWnd.h"
 #include "gui/VersionPicture.h"
 
 namespace orvento::gui {

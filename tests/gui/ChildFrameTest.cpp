@@ -5,7 +5,7 @@
 #include <QPointer>
 #include <QTest>
 
-#include "gui/CChildFrame.h"
+#include "gui/ChildFrame.h"
 
 namespace orvento::gui {
 namespace {

@@ -14,7 +14,7 @@
 #include "../app/TempFolder.h"
 #include "DialogTestSupport.h"
 #include "core/StringTable.h"
-#include "gui/CCommParamDlg.h"
+#include "gui/CommParamDlg.h"
 #include "settings/LinkSettings.h"
 #include "settings/ManagerSettings.h"
 #include "settings/MemorySettingsStore.h"

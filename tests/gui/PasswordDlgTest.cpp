@@ -7,7 +7,7 @@
 #include <QTest>
 
 #include "DialogTestSupport.h"
-#include "gui/CPasswordDlg.h"
+#include "gui/PasswordDlg.h"
 
 namespace orvento::gui {
 namespace {

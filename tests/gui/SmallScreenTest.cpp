@@ -7,9 +7,9 @@
 #include <QTest>
 
 #include "core/StringTable.h"
-#include "gui/CAboutDlg.h"
-#include "gui/CCommParamDlg.h"
-#include "gui/CPasswordDlg.h"
+#include "gui/AboutDlg.h"
+#include "gui/CommParamDlg.h"
+#include "gui/PasswordDlg.h"
 #include "gui/LmuSelectionDlg.h"
 #include "gui/MainWindow.h"
 #include "gui/QtPrompt.h"

@@ -9,7 +9,7 @@
 #include <memory>
 
 #include "core/StringTable.h"
-#include "gui/CProgressBar.h"
+#include "gui/ProgressBar.h"
 #include "gui/MMStatusBar.h"
 
 namespace orvento::gui {

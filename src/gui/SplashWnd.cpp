@@ -1,4 +1,4 @@
-#include "gui/CSplashWnd.h"
+#include "gui/SplashWnd.h"
 
 #include <QApplication>
 #include <QMouseEvent>

@@ -1,4 +1,4 @@
-#include "gui/CProgressBar.h"
+#include "gui/ProgressBar.h"
 
 #include <QEvent>
 #include <QFontMetrics>

@@ -1,4 +1,4 @@
-#include "gui/CChildFrame.h"
+#include "gui/ChildFrame.h"
 
 #include <QMdiArea>
 #include <QPalette>

@@ -1,4 +1,4 @@
-#include "gui/CPasswordDlg.h"
+#include "gui/PasswordDlg.h"
 
 #include <algorithm>
 

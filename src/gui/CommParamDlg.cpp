@@ -1,4 +1,4 @@
-#include "gui/CCommParamDlg.h"
+#include "gui/CommParamDlg.h"
 
 #include <QComboBox>
 #include <QDialogButtonBox>

@@ -1,4 +1,4 @@
-#include "gui/CAboutDlg.h"
+#include "gui/AboutDlg.h"
 
 #include <algorithm>
 #include <utility>
