@@ -15,8 +15,7 @@ static_assert(kMaxDivisor >= CConnectProgressDlg::kTicksPerStage);
 }  // namespace
 
 CConnectProgressDlg::CConnectProgressDlg(core::MessageLoop& loop, core::WindowHandle mainWindow,
-                                         core::WindowHandle handler,
-                                         ConnectProgressViewFactory views)
+                                         core::WindowHandle handler, ViewFactory views)
     : MessageWindow(loop),
       m_mainWindow(mainWindow),
       m_handler(handler),
@@ -82,14 +81,6 @@ void CConnectProgressDlg::closeDialog() {
     m_showing = false;
     killTimer(kTimerId);
     if (m_view) m_view->destroy();
-}
-
-link::ConnectProgressFactory connectProgressFactory(core::WindowHandle mainWindow,
-                                                    ConnectProgressViewFactory views) {
-    return [mainWindow, views = std::move(views)](link::CCommHandler& handler) {
-        return std::make_unique<CConnectProgressDlg>(handler.loop(), mainWindow, handler.handle(),
-                                                     views);
-    };
 }
 
 }  // namespace orvento::app

@@ -9,35 +9,31 @@
 
 namespace orvento::app {
 
-class CConnectProgressDlg;
-
-// The widget side of the Connecting dialog.
-class ConnectProgressView {
-public:
-    virtual ~ConnectProgressView() = default;
-    // Creates and shows the modeless dialog: Cancel enabled, bar 0..100 at 0.
-    virtual void open() = 0;
-    virtual void setPosition(int position) = 0;
-    // Hides and destroys the dialog window.
-    virtual void destroy() = 0;
-};
-
-using ConnectProgressViewFactory =
-    std::function<std::unique_ptr<ConnectProgressView>(CConnectProgressDlg&)>;
-
 // The Connecting dialog the handler shows while a driver opens its link: a bar that keeps moving
 // (ten steps a second for four seconds, then half as fast every further four seconds) and a Cancel
 // button that abandons the connection. The model runs on the loop's timer; the widget comes from
 // the view factory when the dialog is first shown (no factory: the model runs without a widget).
 class CConnectProgressDlg final : public core::MessageWindow, public link::ConnectProgress {
 public:
+    // The widget side.
+    class View {
+    public:
+        virtual ~View() = default;
+        // Creates and shows the modeless dialog: Cancel enabled, bar 0..100 at 0.
+        virtual void open() = 0;
+        virtual void setPosition(int position) = 0;
+        // Hides and destroys the dialog window.
+        virtual void destroy() = 0;
+    };
+    using ViewFactory = std::function<std::unique_ptr<View>(CConnectProgressDlg&)>;
+
     static constexpr unsigned kTimerId = 0x2053;
     static constexpr std::chrono::milliseconds kTickInterval{100};
     static constexpr int kTicksPerStage = 40;  // ticks at one speed before the bar slows down
     static constexpr int kRange = 100;         // the bar runs 0..kRange
 
     CConnectProgressDlg(core::MessageLoop& loop, core::WindowHandle mainWindow,
-                        core::WindowHandle handler, ConnectProgressViewFactory views);
+                        core::WindowHandle handler, ViewFactory views);
     ~CConnectProgressDlg() override;
 
     // Opens the dialog with the bar at 0. Showing it again while it shows starts it afresh.
@@ -63,8 +59,8 @@ private:
 
     core::WindowHandle m_mainWindow;
     core::WindowHandle m_handler;
-    ConnectProgressViewFactory m_views;
-    std::unique_ptr<ConnectProgressView> m_view;
+    ViewFactory m_views;
+    std::unique_ptr<View> m_view;
 
     bool m_showing = false;
     bool m_cancelled = false;
@@ -74,9 +70,5 @@ private:
     // Counts the times the dialog was shown; a close request carries the count it was made for.
     core::WParam m_opening = 0;
 };
-
-// The factory the handler is given: each handler gets its dialog, which reports to mainWindow.
-link::ConnectProgressFactory connectProgressFactory(core::WindowHandle mainWindow,
-                                                    ConnectProgressViewFactory views);
 
 }  // namespace orvento::app

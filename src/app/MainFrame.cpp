@@ -3,6 +3,7 @@
 #include <array>
 
 #include "app/ConnectionFailure.h"
+#include "core/Text.h"
 #include "core/WindowMessages.h"
 #include "link/HaldeErrors.h"
 #include "link/LinkEvents.h"
@@ -80,7 +81,7 @@ void CMainFrame::showError(std::uint32_t stringId) const {
     m_services.prompt.inform(m_services.strings.text(stringId), core::PromptIcon::Error);
 }
 
-void CMainFrame::showError(const char* text) const {
+void CMainFrame::showError(const std::string& text) const {
     m_services.prompt.inform(text, core::PromptIcon::Error);
 }
 
@@ -180,15 +181,15 @@ void CMainFrame::connectLocal() {
     m_view.setPaneText(kAccessPane, {});
     const std::string port = std::to_string(m_services.settings.localPort());
     m_handler->Connect(link::ConnectionKind::Local, port);
-    m_connectionText = "Local (COM" + port + ")";
+    m_connectionText =
+        core::fillIn(m_services.strings.text(core::strings::kLocalConnection), {port});
     setTitle(" - " + m_connectionText);
 }
 
 void CMainFrame::connectRemote() {
     if (std::string problem; m_services.prepareRemote && !m_services.prepareRemote(problem)) {
-        showError(("The Halde service cannot be used: " + problem +
-                   ".\n\nCheck the Remote Service settings in File > Communication Parameters.")
-                      .c_str());
+        showError(core::fillIn(m_services.strings.text(core::strings::kRemoteServiceUnusable),
+                               {problem}));
         return;
     }
     link::HResult hr = 0;
@@ -204,7 +205,7 @@ void CMainFrame::connectRemote() {
         return;
     }
     std::string address;
-    std::string connection = "Remote";
+    std::string connection = m_services.strings.text(core::strings::kRemoteConnection);
     const std::string name = m_services.settings.takeRemoteName();
     if (!name.empty()) {
         if (!link::succeeded(browser->Resolve(name, address)) || address.empty()) {
@@ -229,8 +230,8 @@ void CMainFrame::connectRemote() {
     const bool full =
         !m_services.accessLevel || m_services.accessLevel() == settings::AccessLevel::FullControl;
     m_fullControl = full;
-    m_view.setPaneText(kAccessPane,
-                       full ? "Access Level: Full Control" : "Access Level: Read Only");
+    m_view.setPaneText(kAccessPane, m_services.strings.text(full ? core::strings::kAccessFullControl
+                                                                 : core::strings::kAccessReadOnly));
     m_connectionText = connection;
     setTitle(" - " + connection);
     m_handler->Connect(link::ConnectionKind::Remote, address);
@@ -304,7 +305,8 @@ void CMainFrame::changeAppearance() {
         return;
     }
     showError(core::strings::kRestartFailed);
-    m_services.prompt.inform("Error code: " + std::to_string(error), core::PromptIcon::Error);
+    showError(
+        core::fillIn(m_services.strings.text(core::strings::kErrorCode), {std::to_string(error)}));
 }
 
 // ---- Advanced menu -------------------------------------------------------------------------

@@ -113,7 +113,7 @@ private:
     void onTypeRead();
     void setTitle(const std::string& suffix);
     void showError(std::uint32_t stringId) const;
-    void showError(const char* text) const;
+    void showError(const std::string& text) const;
     void toggleAdvanced();
     void removeItem(int command);
     void insertBefore(int command, int before);

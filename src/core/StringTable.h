@@ -41,6 +41,12 @@ inline constexpr std::uint32_t kCommissioningRefused = 62003;
 inline constexpr std::uint32_t kDisconnectFailed = 62004;
 inline constexpr std::uint32_t kIncorrectPassword = 62005;
 inline constexpr std::uint32_t kRestartFailed = 62006;
+inline constexpr std::uint32_t kErrorCode = 62007;
+inline constexpr std::uint32_t kRemoteServiceUnusable = 62008;
+inline constexpr std::uint32_t kAccessFullControl = 62009;
+inline constexpr std::uint32_t kAccessReadOnly = 62010;
+inline constexpr std::uint32_t kLocalConnection = 62011;
+inline constexpr std::uint32_t kRemoteConnection = 62012;
 }  // namespace strings
 
 // The program's texts by number. Built-in texts can be replaced one by one (a resource file beside

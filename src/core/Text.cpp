@@ -19,4 +19,34 @@ bool equalsIgnoringCase(std::string_view a, std::string_view b) {
     return true;
 }
 
+std::string fillIn(std::string_view format, std::initializer_list<std::string_view> values) {
+    constexpr std::string_view kFlagsAndWidth = "-+ #0123456789.";
+    constexpr std::string_view kConversions = "diuxXsc";
+    std::string out;
+    out.reserve(format.size());
+    const auto* next = values.begin();
+    for (std::size_t i = 0; i < format.size(); ++i) {
+        if (format[i] != '%') {
+            out += format[i];
+            continue;
+        }
+        std::size_t end = i + 1;
+        if (end < format.size() && format[end] == '%') {
+            out += '%';
+            i = end;
+            continue;
+        }
+        while (end < format.size() && kFlagsAndWidth.find(format[end]) != std::string_view::npos)
+            ++end;
+        if (end < format.size() && format[end] == 'l') ++end;
+        if (end >= format.size() || kConversions.find(format[end]) == std::string_view::npos) {
+            out += format[i];  // a lone percent sign stays as it is
+            continue;
+        }
+        if (next != values.end()) out += *next++;
+        i = end;
+    }
+    return out;
+}
+
 }  // namespace orvento::core

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <initializer_list>
+#include <string>
 #include <string_view>
 
 // Small text helpers shared by the layers.
@@ -10,5 +12,10 @@ std::string_view trimmed(std::string_view text);
 
 // ASCII letters compared without case; every other byte as it is.
 bool equalsIgnoringCase(std::string_view a, std::string_view b);
+
+// format with its printf-style conversions ("%d", "%i", "%u", "%s", "%04X", ...) replaced one by
+// one by values, already formatted by the caller; "%%" gives "%". A conversion without a value
+// gives nothing. Texts come from the replaceable string table, so they are never handed to printf.
+std::string fillIn(std::string_view format, std::initializer_list<std::string_view> values);
 
 }  // namespace orvento::core

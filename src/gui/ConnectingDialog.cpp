@@ -43,7 +43,7 @@ void ConnectingDialog::reject() {
 
 namespace {
 
-class ConnectingDialogView final : public app::ConnectProgressView {
+class ConnectingDialogView final : public app::CConnectProgressDlg::View {
 public:
     ConnectingDialogView(app::CConnectProgressDlg& model, std::function<QWidget*()> parent)
         : m_model(model), m_parent(std::move(parent)) {}
@@ -76,7 +76,7 @@ private:
 
 }  // namespace
 
-app::ConnectProgressViewFactory connectingDialogs(std::function<QWidget*()> parent) {
+app::CConnectProgressDlg::ViewFactory connectingDialogs(std::function<QWidget*()> parent) {
     return [parent = std::move(parent)](app::CConnectProgressDlg& model) {
         return std::make_unique<ConnectingDialogView>(model, parent);
     };

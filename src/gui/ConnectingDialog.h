@@ -33,6 +33,6 @@ private:
 
 // The widget side of the Connecting dialog for the model: each opening makes a ConnectingDialog
 // over the window parent() returns at that moment (may be nullptr).
-app::ConnectProgressViewFactory connectingDialogs(std::function<QWidget*()> parent);
+app::CConnectProgressDlg::ViewFactory connectingDialogs(std::function<QWidget*()> parent);
 
 }  // namespace orvento::gui

@@ -19,11 +19,11 @@
 #include "gui/AboutDlg.h"
 #include "gui/ChildFrame.h"
 #include "gui/CommParamDlg.h"
-#include "gui/PasswordDlg.h"
-#include "gui/ProgressBar.h"
 #include "gui/ConnectingDialog.h"
 #include "gui/MMStatusBar.h"
 #include "gui/MonitorSubWindow.h"
+#include "gui/PasswordDlg.h"
+#include "gui/ProgressBar.h"
 #include "gui/QtPrompt.h"
 #include "gui/SerialDevices.h"
 #include "gui/WindowPlacement.h"
@@ -83,7 +83,8 @@ MainWindow::MainWindow(Context context, QWidget* parent)
         m_context.drivers,
         // The Connecting dialog tells the frame of a Cancel; the frame exists by then.
         [this, views = connectingDialogs([this] { return this; })](link::CCommHandler& handler) {
-            return app::connectProgressFactory(m_frame->handle(), views)(handler);
+            return std::make_unique<app::CConnectProgressDlg>(handler.loop(), m_frame->handle(),
+                                                              handler.handle(), views);
         },
         m_context.browsers, m_context.accessLevel, gaugeFactory(*m_statusBar),
         m_context.prepareRemote};

@@ -27,7 +27,7 @@ struct ViewLog {
     CConnectProgressDlg* dialog = nullptr;
 };
 
-class FakeView final : public ConnectProgressView {
+class FakeView final : public CConnectProgressDlg::View {
 public:
     explicit FakeView(ViewLog& log) : m_log(log) { ++m_log.made; }
     void open() override { ++m_log.opens; }
@@ -38,7 +38,7 @@ private:
     ViewLog& m_log;
 };
 
-ConnectProgressViewFactory fakeViews(ViewLog& log) {
+CConnectProgressDlg::ViewFactory fakeViews(ViewLog& log) {
     return [&log](CConnectProgressDlg& dialog) {
         log.dialog = &dialog;
         return std::make_unique<FakeView>(log);
@@ -264,7 +264,10 @@ protected:
                     if (!driverAvailable) return nullptr;
                     return std::make_unique<IdleDriver>(l, drivers);
                 },
-                connectProgressFactory(main.handle(), fakeViews(view))});
+                [this](link::CCommHandler& h) {
+                    return std::make_unique<CConnectProgressDlg>(loop, main.handle(), h.handle(),
+                                                                 fakeViews(view));
+                }});
         loop.runUntilIdle();
         main.events.clear();
     }
