@@ -229,6 +229,22 @@ std::vector<link::LinkEvent> Session::takeEvents() {
 }
 
 int Session::open() {
+    if (!m_options.recordFile.empty()) {
+        std::string error;
+        const std::string target =
+            isRemote() ? "remote unit " + m_options.remoteAddress : "local unit on " + portText();
+        if (!m_recorder.open(
+                m_options.recordFile, [this] { return m_loop.now(); },
+                "orvento-cli session with the " + target, error))
+            return fail(error);
+        m_handler->setMessageTap([this](link::Direction direction, auto bytes) {
+            m_recorder.add(direction, bytes);
+            if (!m_recorder.lastError().empty() && !m_recordingFailureTold) {
+                m_recordingFailureTold = true;
+                m_err << m_recorder.lastError() << '\n';
+            }
+        });
+    }
     if (isRemote()) {
         m_handler->Connect(link::ConnectionKind::Remote, m_options.remoteAddress);
     } else {

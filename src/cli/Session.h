@@ -16,6 +16,7 @@
 #include "link/CommHandler.h"
 #include "link/FbusLink.h"
 #include "link/PortNames.h"
+#include "link/SessionRecording.h"
 #include "records/DataClass.h"
 #include "remote/HaldeEndpoint.h"
 
@@ -43,6 +44,7 @@ struct LinkOptions {
     link::ConfiguredDevice devices;  // devices the settings give port numbers
     std::string remoteAddress;       // a unit's address at the Halde service: a remote link
     remote::HaldeEndpoint service;   // where the Halde service listens
+    std::string recordFile;          // write every unit message to this session recording
 };
 
 // One connection to the unit the way the desktop program makes it: a message loop, a handler with
@@ -121,6 +123,8 @@ private:
     core::StringTable m_strings;
     CliPrompt m_prompt;
     link::FbusLink m_link;
+    link::SessionRecorder m_recorder;
+    bool m_recordingFailureTold = false;
     std::unique_ptr<MainWindow> m_main;
     std::unique_ptr<Receiver> m_receiver;
     std::unique_ptr<link::CCommHandler> m_handler;

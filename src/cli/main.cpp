@@ -116,6 +116,10 @@ int main(int argc, char** argv) {
     app.add_flag("--stay", link.stay, "Leave the unit in commissioning mode at exit");
     app.add_flag("--yes", link.yes,
                  "Enter commissioning mode even when that stops the unit's measurements");
+    app.add_option("--record", link.recordFile,
+                   "Write every unit message in and out, with its time, to FILE (a session "
+                   "recording that lmu-sim --replay answers from)")
+        ->type_name("FILE");
     app.add_flag("--json", jsonFlag, "Print the command's result as one JSON document");
     auto* remoteNameOption =
         app.add_option("--remote", remoteName,

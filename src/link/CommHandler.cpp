@@ -167,6 +167,8 @@ void CCommHandler::OnMessageSend(std::unique_ptr<core::LmuMessage> record) {
                               core::PromptButtons::Ok, core::PromptIcon::Warning);
         return;
     }
+    if (m_tap)
+        m_tap(Direction::ToUnit, {record->data(), static_cast<std::size_t>(record->length())});
     {
         std::lock_guard lock(m_sendLock);
         m_sendQueue.push_back(std::move(record));
@@ -184,6 +186,8 @@ void CCommHandler::onReceived(core::WParam wParam, core::LParam lParam) {
     if (m_received.empty()) return;
     const std::unique_ptr<core::LmuMessage> record = std::move(m_received.front());
     m_received.pop_front();
+    if (m_tap)
+        m_tap(Direction::FromUnit, {record->data(), static_cast<std::size_t>(record->length())});
     for (core::WindowId receiver : m_receivers) {
         // post() drops the copy at once when the window no longer exists.
         loop().post(receiver,

@@ -14,6 +14,7 @@
 #include "link/LinkEvents.h"
 #include "link/MessageRecord.h"
 #include "link/OutputWindow.h"
+#include "link/SessionRecording.h"
 
 namespace orvento::link {
 
@@ -89,6 +90,11 @@ public:
     // dropped record.
     void ClearQueues();
 
+    // Sees every unit message that passes: a request as it is queued for the unit, an answer as
+    // it is handed to the receivers (a session recording listens here). Empty: none.
+    using MessageTap = std::function<void(Direction, std::span<const std::uint8_t>)>;
+    void setMessageTap(MessageTap tap) { m_tap = std::move(tap); }
+
     LinkState linkState() const { return m_linkState; }
     bool isLocal() const { return m_isLocal; }
     CCommDriver* driver() const { return m_driver.get(); }
@@ -119,6 +125,7 @@ private:
     unsigned m_commissioningTimer = 0;
     bool m_teardownDone = false;
     std::string m_lastDriverError;
+    MessageTap m_tap;
 
     std::mutex m_receiveLock;
     std::deque<std::unique_ptr<core::LmuMessage>> m_received;

@@ -381,6 +381,21 @@ TEST_F(CommHandlerTest, EveryReceiverGetsItsOwnCopy) {
     EXPECT_EQ(b.records.size(), 2u);
 }
 
+TEST_F(CommHandlerTest, TheTapSeesRequestsQueuedAndAnswersDeliveredButNotRefusedSends) {
+    std::vector<std::string> seen;
+    handler->setMessageTap([&seen](Direction direction, std::span<const std::uint8_t> bytes) {
+        seen.push_back((direction == Direction::ToUnit ? "> " : "< ") + core::toHex(bytes));
+    });
+    sendRecord(record({0x84, 0x09, 0x17}));  // no link: refused, never reaches the unit
+    connected();
+    sendRecord(record({0x84, 0x09, 0x17, 0x01}));
+    handler->EnqueueReceived(record({0x84, 0x09, 0x18, 0x00}));
+    handler->post(core::Message(core::WM_LMU_RECEIVED, 1, 1));
+    handler->post(core::Message(core::WM_LMU_RECEIVED, 0, 0x840917));  // a failure is no message
+    loop.runUntilIdle();
+    EXPECT_EQ(seen, (std::vector<std::string>{"> 84 09 17 01", "< 84 09 18 00"}));
+}
+
 TEST_F(CommHandlerTest, DisconnectStopsTheDriverAndClearsTheQueues) {
     connected();
     sendRecord(record({0x84, 0x01, 0x17}));

@@ -12,6 +12,7 @@
 
 #include "PortLink.h"
 #include "PseudoTerminal.h"
+#include "SessionReplay.h"
 #include "StateFile.h"
 
 namespace orvento::sim {
@@ -100,6 +101,17 @@ int runProgram(const ProgramOptions& options) {
             std::snprintf(stamp, sizeof stamp, "lmu-sim: [%9.3f] ", seconds);
             printLine(stderr, std::string(stamp) + std::string(line));
         });
+    }
+
+    std::optional<SessionReplay> replay;
+    if (!options.replayFile.empty()) {
+        std::string error;
+        replay = SessionReplay::load(options.replayFile, error);
+        if (!replay) {
+            printError("--replay: " + error);
+            return 1;
+        }
+        host.setReplay(&*replay);
     }
 
     std::optional<StateFile> state;

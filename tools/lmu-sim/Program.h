@@ -10,8 +10,9 @@ namespace orvento::sim {
 // What the lmu-sim command line asked for.
 struct ProgramOptions {
     UnitHost::Options host;
-    int port = 0;           // COM<n> to create; 0: none
-    std::string stateFile;  // empty: none
+    int port = 0;            // COM<n> to create; 0: none
+    std::string stateFile;   // empty: none
+    std::string replayFile;  // a session recording to answer from; empty: none
     bool trace = false;
 };
 

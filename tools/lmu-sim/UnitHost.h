@@ -41,6 +41,8 @@ public:
     void attach(int fd) { m_fd = fd; }
     // Frames and messages, one line each; null for none.
     void setTrace(Sink trace);
+    // Answers from a session recording where it knows the request; not owned, null for none.
+    void setReplay(SessionReplay* replay) { m_link->setReplay(replay); }
     // Saves the model to file after every applied change; a failed save is told to onError.
     void setStateFile(const StateFile* file, Sink onError);
 

@@ -223,6 +223,14 @@ void UnitLink::message(std::span<const std::uint8_t> request) {
             return;
         }
     }
+    if (m_replay != nullptr) {
+        if (auto recorded = m_replay->answer(request)) {
+            trace("answered from the recording");
+            answer(request, std::move(*recorded));
+            return;
+        }
+        trace("not in the recording: the unit model answers");
+    }
     UnitModel::Reply reply = m_model.handle(request);
     if (reply.restart) startBoot(m_now);
     answer(request, std::move(reply.answers));

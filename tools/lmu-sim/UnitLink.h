@@ -11,6 +11,7 @@
 #include <string_view>
 
 #include "Faults.h"
+#include "SessionReplay.h"
 #include "UnitModel.h"
 #include "link/FbusFrame.h"
 #include "link/FbusParser.h"
@@ -61,6 +62,9 @@ public:
     UnitLink(UnitModel& model, FaultInjector& faults, Options options);
 
     void setTrace(Trace trace) { m_trace = std::move(trace); }
+    // Answers unit messages as a recorded unit did where the recording knows them; not owned,
+    // null for none.
+    void setReplay(SessionReplay* replay) { m_replay = replay; }
 
     // Bytes that arrived from the computer by now.
     void receive(std::span<const std::uint8_t> bytes, TimePoint now);
@@ -122,6 +126,7 @@ private:
     FaultInjector& m_faults;
     Options m_options;
     Trace m_trace;
+    SessionReplay* m_replay = nullptr;
 
     link::FbusParser m_parser{*this};
     link::FbusReassembler m_reassembler;

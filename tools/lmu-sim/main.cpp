@@ -61,6 +61,10 @@ int main(int argc, char** argv) {
     app.add_option("--seed", options.host.seed, "Seed of the fault decisions")
         ->capture_default_str()
         ->type_name("N");
+    app.add_option("--replay", options.replayFile,
+                   "Answer as the unit of this session recording did (orvento-cli --record); "
+                   "requests it never saw are answered by the simulated unit")
+        ->type_name("FILE");
     app.add_flag("--trace", options.trace, "Log every frame and unit message on stderr");
     app.footer(sim::FaultPlan::help());
 
