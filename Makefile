@@ -7,7 +7,7 @@ RELEASE_DIR := build/release
 TEST_DIR := build/test
 BENCH_DIR := build/bench
 
-.PHONY: run test deps build-release build-test bench tsan format clean
+.PHONY: run test deps build-release build-test bench tsan fuzz format clean
 
 deps:
 	@scripts/install-deps.sh
@@ -25,6 +25,11 @@ build-test: deps
 
 test: build-test
 	@cd $(TEST_DIR) && ctest --output-on-failure -j$(JOBS)
+	@scripts/fuzz.sh 10
+
+# Every fuzz target for five minutes (clang only).
+fuzz:
+	@scripts/fuzz.sh 300
 
 bench: deps
 	@cmake -S . -B $(BENCH_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Release -DORVENTO_TESTS=OFF -DORVENTO_BENCH=ON >/dev/null
