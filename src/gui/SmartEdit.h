@@ -24,7 +24,8 @@ public:
     int mode() const { return m_rules.mode(); }
     // Whether the text holds only characters of the mode.
     bool textAllowed() const;
-    // The owner's text, taken without a beep (it is checked on leaving like any other).
+    // The owner's text, taken without a beep (it is checked on leaving like any other). Call it
+    // on the CSmartEdit: QLineEdit's own setText would be judged as if the user had typed it.
     void setText(const QString& text);
 
 signals:
