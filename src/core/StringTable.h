@@ -47,6 +47,22 @@ inline constexpr std::uint32_t kAccessFullControl = 62009;
 inline constexpr std::uint32_t kAccessReadOnly = 62010;
 inline constexpr std::uint32_t kLocalConnection = 62011;
 inline constexpr std::uint32_t kRemoteConnection = 62012;
+// The entry controls: the coordinate boxes' context menu, names for screen readers, and the
+// smart edit's message about characters it does not take.
+inline constexpr std::uint32_t kResetLatitude = 62200;
+inline constexpr std::uint32_t kResetLongitude = 62201;
+inline constexpr std::uint32_t kResetHemisphere = 62202;
+inline constexpr std::uint32_t kResetDegrees = 62203;
+inline constexpr std::uint32_t kResetMinutes = 62204;
+inline constexpr std::uint32_t kResetSeconds = 62205;
+inline constexpr std::uint32_t kContextMenuFailed = 62206;
+inline constexpr std::uint32_t kLatitudeName = 62207;
+inline constexpr std::uint32_t kLongitudeName = 62208;
+inline constexpr std::uint32_t kHemisphereName = 62209;
+inline constexpr std::uint32_t kDegreesName = 62210;
+inline constexpr std::uint32_t kMinutesName = 62211;
+inline constexpr std::uint32_t kSecondsName = 62212;
+inline constexpr std::uint32_t kCharactersRefused = 62213;
 }  // namespace strings
 
 // The program's texts by number. Built-in texts can be replaced one by one (a resource file beside
