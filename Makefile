@@ -7,7 +7,7 @@ RELEASE_DIR := build/release
 TEST_DIR := build/test
 BENCH_DIR := build/bench
 
-.PHONY: run test deps build-release build-test bench tsan fuzz format clean
+.PHONY: run test deps build-release build-test bench tsan fuzz soak format clean
 
 deps:
 	@scripts/install-deps.sh
@@ -26,6 +26,10 @@ build-test: deps
 test: build-test
 	@cd $(TEST_DIR) && ctest --output-on-failure -j$(JOBS)
 	@scripts/fuzz.sh 10
+
+# orvento-cli against lmu-sim with faults, three seeds, under the sanitizer build (minutes).
+soak: build-test
+	@$(TEST_DIR)/tests/soak/orvento_soak --seeds 1,2,3 --rounds 200
 
 # Every fuzz target for five minutes (clang only).
 fuzz:
