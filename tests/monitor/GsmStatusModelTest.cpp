@@ -291,6 +291,10 @@ TEST_F(ReportTest, EntriesBeyondTheCountOrTheMessageAreNotRead) {
     rig.answer(hex);
     EXPECT_NE(rig.model.row(1).drift, 255.0);
     EXPECT_EQ(rig.model.row(2).drift, 255.0);
+    // A count of 0: no entry at all, however much follows.
+    hex.replace(31 * 3, 2, "00");
+    rig.answer(hex);
+    EXPECT_EQ(rig.model.row(1).drift, 255.0);
     // The second entry cut short before its drift.
     const std::string cut = measurementReport(false, 0, {{6, 30, 10}, {7, 40, 20}});
     rig.answer(cut.substr(0, cut.size() - 3 * 5));
