@@ -152,6 +152,17 @@ TEST(GsmStatusModelTest, RssiExtremesFollowTheResultsWhileMeasuring) {
     EXPECT_TRUE(rig.model.rssiHistory(21).empty());
 }
 
+TEST(GsmStatusModelTest, RssiHistoryKeepsTheLatestSamples) {
+    GsmRig rig;
+    rig.startSearching();
+    for (int i = 0; i < 300; ++i)
+        rig.answer(searchResult(2, 0x01, {{5, 20, static_cast<std::int16_t>(-100 + i % 50)}}));
+    const auto seen = rig.model.rssiHistory(20);
+    ASSERT_EQ(seen.size(), GSMStatusModel::kHistoryLength);
+    EXPECT_EQ(seen.back(), -100 + 299 % 50);
+    EXPECT_EQ(seen.front(), -100 + 60 % 50);
+}
+
 TEST(GsmStatusModelTest, ANewSearchForgetsExtremesAndHistory) {
     GsmRig rig;
     rig.found({{5, 20, -60}});
