@@ -89,6 +89,17 @@ constexpr std::array kBuiltIn = {
     BuiltIn{strings::kPacketSizeOdd, "Packet size must be even!"},
     BuiltIn{strings::kAccessLevelPane, ""},
     BuiltIn{strings::kConstellationCaption, "GPS Constellation Statistics"},
+    BuiltIn{strings::kNeighbourListInvalid,
+            "Check the validity of the default neighbour list.\n\nThe list should be in the form "
+            "<number>,<number>,...,<number>\nwhere <number> can be between 0 and 65535 or a range "
+            "between two numbers.\nYou can specify a maximum of %1!d! neighbours in the list."},
+    BuiltIn{strings::kGsmReady, "Ready"},
+    BuiltIn{strings::kGsmMeasuring, "Measuring."},
+    BuiltIn{strings::kGsmScanning, "Scanning."},
+    BuiltIn{strings::kGsmMeasuringBer, "Measuring BER."},
+    BuiltIn{strings::kBerForChannel, "BER Measurement for Channel %d..."},
+    BuiltIn{strings::kBerStartButton, "&Start"},
+    BuiltIn{strings::kBerStopButton, "&Stop"},
 };
 
 }  // namespace

@@ -20,6 +20,7 @@ inline constexpr std::uint32_t kWizardCaption = 61232;
 inline constexpr std::uint32_t kCoordinatesKey = 61233;
 inline constexpr std::uint32_t kReadFailed = 61235;
 inline constexpr std::uint32_t kWriteFailed = 61236;
+inline constexpr std::uint32_t kNeighbourListInvalid = 61238;
 inline constexpr std::uint32_t kDeviceNotConnected = 61239;
 inline constexpr std::uint32_t kIncompatibleUnit = 61241;
 inline constexpr std::uint32_t kSettingsKey = 61248;
@@ -63,6 +64,14 @@ inline constexpr std::uint32_t kDegreesName = 62210;
 inline constexpr std::uint32_t kMinutesName = 62211;
 inline constexpr std::uint32_t kSecondsName = 62212;
 inline constexpr std::uint32_t kCharactersRefused = 62213;
+// The GSM status window and the BER measurement.
+inline constexpr std::uint32_t kGsmReady = 62350;
+inline constexpr std::uint32_t kGsmMeasuring = 62351;
+inline constexpr std::uint32_t kGsmScanning = 62352;
+inline constexpr std::uint32_t kGsmMeasuringBer = 62353;
+inline constexpr std::uint32_t kBerForChannel = 62354;
+inline constexpr std::uint32_t kBerStartButton = 62355;
+inline constexpr std::uint32_t kBerStopButton = 62356;
 }  // namespace strings
 
 // The program's texts by number. Built-in texts can be replaced one by one (a resource file beside

@@ -85,12 +85,16 @@ const UnitModel::Route UnitModel::kRoutes[] = {
     {UnitOp::ItemRead, kItemObjects, false, &UnitModel::readItem},
     {UnitOp::ItemWrite, kItemObjects, true, &UnitModel::writeItem},
     {UnitOp::UpdateTransaction, kItemObjects, true, &UnitModel::update},
+    {UnitOp::ChannelSearch, kRowObject, false, &UnitModel::gsmReceiver},
+    {UnitOp::MeasurementReport, kRowObject, false, &UnitModel::gsmReceiver},
+    {UnitOp::BerMeasurement, kRowObject, false, &UnitModel::gsmReceiver},
 };
 
 UnitModel::UnitModel(UnitOptions options)
     : m_options(std::move(options)),
       m_firmware(firmwareNumber(m_options.softwareVersion)),
-      m_mode(m_options.powerUpMode) {
+      m_mode(m_options.powerUpMode),
+      m_gsmCells(m_options.berErrorRate) {
     for (const ItemRow& row : itemCatalogue())
         if (row.sameAs == kNoAlias) m_items[row.key] = initialValue(row, m_firmware);
     m_items[kSoftwareVersionItem] = textValue(m_options.softwareVersion);
@@ -213,8 +217,15 @@ UnitModel::Reply UnitModel::reset(const Request& request) {
     return {{}, true};
 }
 
+UnitModel::Reply UnitModel::gsmReceiver(const Request& request) {
+    Bytes answer = m_gsmCells.handle(request.message, m_mode);
+    if (answer.empty()) return {{rejection(request.message)}};
+    return {{std::move(answer)}};
+}
+
 void UnitModel::boot() {
     m_mode = m_options.powerUpMode;
+    m_gsmCells.boot();
     discardTransaction();
 }
 
