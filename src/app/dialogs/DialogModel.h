@@ -6,15 +6,19 @@
 // --------------------------------
 // A model describes its dialog as a list of controls, each known by its control id (the
 // constants of the model class) and each holding what the widget shows: a text, a check mark, a
-// combo selection, a date, a number of degrees, whether it is enabled and visible, and for entry
-// boxes the character-set mode and the text limit. The Qt dialog keeps a map from control id to
-// its widget and does three things:
-//   1. On construction it calls setView(this), applies every control once (refresh) and calls
+// combo's entries and selection, a date, a number of degrees, whether it is enabled and visible,
+// and for entry boxes the character-set mode of the entry control and the text limit (maximum
+// length). The Qt dialog keeps a map from control id to its widget and does three things:
+//   1. On construction it creates the model (a DialogContext from the main frame: the record
+//      context of the loop, the frame's window, the handler and the gauge factory; fullControl()
+//      of the frame), calls setView(this), applies every control once (as refresh does) and calls
 //      open(); it acts on the outcome open() returns (a dialog that cannot read closes at once).
-//   2. It forwards what the user does: setText(id, text) on every edit of a box, click(id) for a
-//      radio button, check box or push button, select(id, index) for a combo box, setDate(id,
-//      date) for a date picker, focusLost(id) when a box loses the focus, ok() for OK and
-//      cancel() for Cancel or Escape. ok(), cancel() and focusLost() return an Outcome to act on.
+//   2. It forwards what the user does: setText(id, text) on every edit by the user (not on texts
+//      the dialog sets itself), click(id) for a radio button or check box, select(id, index) for
+//      a combo box, setDate(id, date) for a date picker, focusLost(id) when a box loses the focus,
+//      ok() for OK and cancel() for Cancel or Escape. ok(), cancel() and focusLost() return an
+//      Outcome to act on. The GPS dialog's Advanced button opens a second dialog bound to
+//      AdvancedGpsModel(strings, model.setupTarget()).
 //   3. It implements View: refresh() copies every control's state into its widget (a text only
 //      when it differs, so the caret stays put while the user types); act() carries out an
 //      Outcome that arrives later from the message loop (a read or write finishing).
@@ -22,7 +26,8 @@
 // Cancel; CloseWithError shows message as an error box and then ends with Cancel; Error shows an
 // error box and Warning a warning box, both keep the dialog open and, when focus is not 0, put
 // the focus into that control with its text selected. The widget never checks or formats values
-// itself and never touches the record.
+// itself and never touches the record. The model lives as long as the dialog (its record with
+// it) and, like every message window, is made and destroyed on the user-interface thread.
 
 #include <cstdint>
 #include <initializer_list>
