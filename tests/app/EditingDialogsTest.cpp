@@ -172,6 +172,31 @@ TEST_F(ClockTimingDialog, OkRefusesTimesOutOfRangeAndSendsNothing) {
     }
 }
 
+TEST_F(ClockTimingDialog, OkTakesTimesAtTheBoundsOfTheirRanges) {
+    struct Case {
+        const char* clocksOut;
+        const char* disable;
+        int clocksOutValue;
+        int disableValue;
+    };
+    const Case cases[] = {
+        {"11", "0", 11, 0},
+        {"240", "60", 240, 60},
+        {" 45 ", "+7", 45, 7},  // blanks around and a plus sign are taken
+    };
+    for (const Case& c : cases) {
+        openWith(true);
+        rig->model->setText(ClockTimingModel::kClocksOutAlarmTime, c.clocksOut);
+        rig->model->setText(ClockTimingModel::kClockDisableTime, c.disable);
+        EXPECT_TRUE(rig->model->ok().isNone()) << c.clocksOut;
+        EXPECT_EQ(rig->serve(), (std::vector<std::uint16_t>{0x2012, 0x2015}));
+        EXPECT_EQ(rig->model->data().clocksOutAlarmTime(), c.clocksOutValue);
+        EXPECT_EQ(rig->model->data().clockDisableTime(), c.disableValue);
+        ASSERT_EQ(rig->view.outcomes.size(), 1u);
+        EXPECT_EQ(rig->view.outcomes[0].kind, Kind::Close);
+    }
+}
+
 TEST_F(ClockTimingDialog, LeavingTheClocksOutBoxAtOrBelowTheFixLostTimeWarns) {
     struct Case {
         const char* typed;
