@@ -1,5 +1,7 @@
 #include "app/SmartEditRules.h"
 
+#include "core/Text.h"
+
 #include "app/MultiFieldText.h"
 
 #include <algorithm>
@@ -67,11 +69,7 @@ bool SmartEditRules::acceptsChange(std::u32string_view before, std::u32string_vi
 }
 
 std::string SmartEditRules::refusalMessage(std::string_view textTemplate) const {
-    const std::string allowed = toUtf8(m_allowed);
-    std::string message(textTemplate);
-    if (const auto at = message.find("%1"); at != std::string::npos)
-        message.replace(at, 2, allowed);
-    return message;
+    return core::fillIn(textTemplate, {toUtf8(m_allowed)});
 }
 
 }  // namespace orvento::app

@@ -100,6 +100,15 @@ constexpr std::array kBuiltIn = {
     BuiltIn{strings::kBerForChannel, "BER Measurement for Channel %d..."},
     BuiltIn{strings::kBerStartButton, "&Start"},
     BuiltIn{strings::kBerStopButton, "&Stop"},
+    BuiltIn{strings::kChannelCountRange,
+            "The number of channels must be between\n%1!s! and %2!s!."},
+    BuiltIn{strings::kCiRange, "CI must be between\n%1!s! and %2!s!."},
+    BuiltIn{strings::kAlarmTimeOrder,
+            "Fix lost alarm time must be smaller than clocks out alarm time!"},
+    BuiltIn{strings::kEnterInteger, "Enter an integer between %1 and %2."},
+    BuiltIn{strings::kEnterDate,
+            "The date is not a valid date.\n\nChoose the date in the Date box."},
+    BuiltIn{strings::kTextTooLong, "The text is too long.\n\nShorten it to at most %1 characters."},
 };
 
 }  // namespace

@@ -33,8 +33,12 @@ inline constexpr std::uint32_t kResetQuestion = 61277;
 inline constexpr std::uint32_t kPacketSizeRange = 61284;
 inline constexpr std::uint32_t kRestartQuestion = 61285;
 inline constexpr std::uint32_t kPacketSizeOdd = 61294;
+inline constexpr std::uint32_t kChannelCountRange = 61296;
+inline constexpr std::uint32_t kCiRange = 61297;
+inline constexpr std::uint32_t kAlarmTimeOrder = 61298;
 inline constexpr std::uint32_t kAccessLevelPane = 61306;
 inline constexpr std::uint32_t kConstellationCaption = 61320;
+inline constexpr std::uint32_t kEnterInteger = 61714;
 // Texts of this program's own, beyond the numbered texts above.
 inline constexpr std::uint32_t kUnitRestarted = 62001;
 inline constexpr std::uint32_t kNoConstellation = 62002;
@@ -72,6 +76,9 @@ inline constexpr std::uint32_t kGsmMeasuringBer = 62353;
 inline constexpr std::uint32_t kBerForChannel = 62354;
 inline constexpr std::uint32_t kBerStartButton = 62355;
 inline constexpr std::uint32_t kBerStopButton = 62356;
+// The parameter dialogs' own texts.
+inline constexpr std::uint32_t kEnterDate = 62300;
+inline constexpr std::uint32_t kTextTooLong = 62301;
 }  // namespace strings
 
 // The program's texts by number. Built-in texts can be replaced one by one (a resource file beside

@@ -65,6 +65,8 @@ struct FieldRow {
     ValueRange range{};       // what the encoding holds
     // The narrower range the settings keep, where there is one.
     std::optional<ValueRange> settingRange{};
+    // The still narrower range a parameter dialog's entry box accepts, where there is one.
+    std::optional<ValueRange> dialogRange{};
     std::uint16_t textLimit = 0;  // Text: characters at most
     FieldAccess access = FieldAccess::ReadWrite;
     std::uint8_t count = 1;   // more than 1: a list of count elements...
@@ -81,6 +83,8 @@ struct FieldRow {
     bool writes() const { return access != FieldAccess::Read; }
     // The range a value given for the field must keep.
     ValueRange validRange() const { return settingRange.value_or(range); }
+    // The range a dialog's entry box accepts for the field.
+    ValueRange entryRange() const { return dialogRange.value_or(validRange()); }
     // Bytes of one element in a value (0 for texts, whose length varies).
     std::size_t width() const;
     // The name of element (0-based) of a list, or the name itself.

@@ -33,5 +33,30 @@ TEST(FillInTest, ReplacesEachConversionByTheNextValue) {
         EXPECT_EQ(fillIn(c.format, c.values), c.expected) << c.name;
 }
 
+TEST(FillInTest, ReplacesNumberedPlaceholdersByTheValueOfThatNumber) {
+    const FillInCase cases[] = {
+        {"two bounds",
+         "Enter an integer between %1 and %2.",
+         {"0", "60"},
+         "Enter an integer between 0 and 60."},
+        {"with a format after the number",
+         "between\n%1!s! and %2!s!.",
+         {"0", "15"},
+         "between\n0 and 15."},
+        {"out of order and repeated", "%2-%1-%2", {"a", "b"}, "b-a-b"},
+        {"two digits", "%10|%1", {"1", "2", "3", "4", "5", "6", "7", "8", "9", "ten"}, "ten|1"},
+        {"at the very end", "count %1", {"3"}, "count 3"},
+        {"number without a value gives nothing", "%1 and %3", {"x"}, "x and "},
+        {"long number gives nothing", "%99999999999999999999999|", {"x"}, "|"},
+        {"zero is no placeholder", "%0!", {"x"}, "%0!"},
+        {"followed by a word", "%1 seconds, %2 days", {"3", "4"}, "3 seconds, 4 days"},
+        {"unclosed format stays as text", "%1!s and", {"x"}, "x!s and"},
+        // A width followed by a conversion is the printf kind, taken in order.
+        {"printf width before a conversion", "%1d|%2", {"a", "b"}, "a|b"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(fillIn(c.format, c.values), c.expected) << c.name;
+}
+
 }  // namespace
 }  // namespace orvento::core

@@ -177,6 +177,8 @@ TYPED_TEST(FieldTable, FieldNamesAreUniqueButForOneFieldOnTwoItems) {
         EXPECT_NE(f.get, nullptr) << f.name;
         EXPECT_LE(f.range.min, f.validRange().min) << f.name;
         EXPECT_GE(f.range.max, f.validRange().max) << f.name;
+        EXPECT_LE(f.validRange().min, f.entryRange().min) << f.name;
+        EXPECT_GE(f.validRange().max, f.entryRange().max) << f.name;
     }
 }
 
@@ -234,6 +236,14 @@ TEST(FieldTableLookup, SettingRangesAreNarrowerThanTheEncoding) {
     EXPECT_EQ(slot->validRange().max, 7);
     const FieldRow* bts = findField(CSystemData::fieldTable(), "btsType");
     EXPECT_EQ(bts->validRange().max, 255);
+}
+
+TEST(FieldTableLookup, DialogRangesNarrowOnlyWhatTheDialogsCheck) {
+    const FieldRow* frameClock = findField(CRFData::fieldTable(), "frameClockDelay");
+    EXPECT_EQ(frameClock->validRange().max, 65535);
+    EXPECT_EQ(frameClock->entryRange().max, 2000);
+    const FieldRow* slot = findField(CSystemData::fieldTable(), "timeSlotOffset");
+    EXPECT_EQ(slot->entryRange().max, 7);
 }
 
 TEST(FieldTableFormat, OneFormatPerEncoding) {
