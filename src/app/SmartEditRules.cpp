@@ -1,8 +1,7 @@
 #include "app/SmartEditRules.h"
 
-#include "core/Text.h"
-
 #include "app/MultiFieldText.h"
+#include "core/Text.h"
 
 #include <algorithm>
 #include <array>
