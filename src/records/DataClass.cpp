@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "core/WindowMessages.h"
-#include "link/CommHandler.h"
+#include "link/RecordLink.h"
 #include "link/MessageRecord.h"
 #include "link/UnitProtocol.h"
 
