@@ -115,8 +115,7 @@ TEST_F(DataClassTest, AnswersThatFailOrAreIgnored) {
 }
 
 TEST_F(DataClassTest, NothingHappensWithoutALink) {
-    handler->Disconnect();
-    loop.runUntilIdle();
+    link.connected = false;
     EXPECT_FALSE(record->ReadAll());
     EXPECT_FALSE(record->WriteAll());
     loop.runUntilIdle();
