@@ -8,7 +8,6 @@
 #include "cli/RecordFields.h"
 #include "cli/Refusals.h"
 #include "core/Hex.h"
-#include "core/RealTimeLoop.h"
 #include "core/StringTable.h"
 #include "core/WindowMessages.h"
 #include "link/UnitProtocol.h"
@@ -108,8 +107,8 @@ struct WritePlan {
 // to applyPlan on the record read from the unit.
 bool parseAssignments(const RecordTable& table, const std::vector<std::string>& words,
                       WritePlan& plan, std::ostream& err) {
-    core::RealTimeLoop loop;
-    const auto scratch = table.make({loop, {}, nullptr, {}});
+    // A scratch record: no loop, no link.
+    const auto scratch = table.make({});
     for (const auto& word : words) {
         const auto eq = word.find('=');
         const FieldEntry* field = table.field(word.substr(0, eq));
@@ -164,9 +163,10 @@ std::string hexOf(const core::LmuMessage& m) {
     return core::toHex(std::span(m.data(), static_cast<std::size_t>(m.length())));
 }
 
+// The requests of the write, encoded by a scratch record (no loop, no link) from the values given
+// on top of its defaults.
 int dryRun(const RecordTable& table, const WritePlan& plan, const CommandIo& io) {
-    core::RealTimeLoop loop;
-    const auto record = table.make({loop, {}, nullptr, {}});
+    const auto record = table.make({});
     if (!applyPlan(*record, plan, io.err)) return kExitUsage;
     using R = records::CDataClass;
     std::vector<std::string> requests{
@@ -212,7 +212,7 @@ int runRead(const LinkOptions& options, const std::string& name, const CommandIo
     return withSession(options, io, [&](Session& session) {
         const auto record = table->make(session.recordContext());
         Subscriber subscriber(session.loop(), record->notifications());
-        RefusalWatch refusals(*record);
+        RefusalWatch refusals(session.loop(), *record);
         session.addReceiver(refusals.id());  // before the record: see RefusalWatch
         record->Subscribe(subscriber.id());
         record->Register();
@@ -245,7 +245,7 @@ int runWrite(const LinkOptions& options, const std::string& name,
     return withSession(effective, io, [&](Session& session) {
         const auto record = table->make(session.recordContext());
         Subscriber subscriber(session.loop(), record->notifications());
-        RefusalWatch refusals(*record);
+        RefusalWatch refusals(session.loop(), *record);
         session.addReceiver(refusals.id());  // before the record: see RefusalWatch
         record->Subscribe(subscriber.id());
         record->Register();

@@ -4,17 +4,20 @@
 #include <cstdio>
 
 #include "core/WindowMessages.h"
+#include "link/UnitProtocol.h"
 
 namespace orvento::cli {
 
 namespace {
 
-constexpr std::uint8_t kParameterType = 0x84;
-constexpr std::uint8_t kOpReadAnswer = 0x18;
-constexpr std::uint8_t kOpWriteAnswer = 0x06;
-constexpr std::uint8_t kOpTransactionAnswer = 0x13;
-constexpr std::uint8_t kOpRejected = 0xF0;
-constexpr std::uint16_t kBeginUpdateFlag = 1;
+using link::UnitOp;
+
+constexpr std::uint8_t kParameterType = link::kParameterMessage;
+constexpr std::uint8_t kOpReadAnswer = link::answerOperation(UnitOp::ItemRead);
+constexpr std::uint8_t kOpWriteAnswer = link::answerOperation(UnitOp::ItemWrite);
+constexpr std::uint8_t kOpTransactionAnswer = link::answerOperation(UnitOp::UpdateTransaction);
+constexpr std::uint8_t kOpRejected = link::kRejectedOperation;
+using link::kBeginUpdateFlag;
 
 std::string hex(unsigned value, int digits) {
     char text[16];
@@ -51,8 +54,8 @@ std::string subjectText(const std::vector<std::string>& names, std::uint16_t ite
 
 }  // namespace
 
-RefusalWatch::RefusalWatch(const records::CDataClass& record)
-    : MessageWindow(record.loop()), m_record(record) {}
+RefusalWatch::RefusalWatch(core::MessageLoop& loop, const records::CDataClass& record)
+    : MessageWindow(loop), m_record(record) {}
 
 core::LResult RefusalWatch::onMessage(core::Message& msg) {
     if (msg.id != core::WM_LMU_RECEIVED || msg.wParam == 0) return 0;

@@ -85,7 +85,7 @@ TEST(RecordOnTheHandler, AReadGoesThroughTheHandlerBothWays) {
     ASSERT_TRUE(handler.isConnected());
 
     test::Subscriber notes{loop};
-    CGSMData record(RecordContext{loop, main.handle(), &handler, {}});
+    CGSMData record(RecordContext{&loop, main.handle(), &handler, {}});
     record.Subscribe(notes.id());
     record.Register();
     ASSERT_TRUE(record.ReadAll());

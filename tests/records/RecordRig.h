@@ -100,7 +100,7 @@ struct Subscriber : core::MessageWindow {
 // their batches on the test loop exactly as against a unit.
 struct RecordRig {
     RecordContext context() {
-        return {loop, main.handle(), &link, [this](std::string_view, int, int maximum, int pane) {
+        return {&loop, main.handle(), &link, [this](std::string_view, int, int maximum, int pane) {
                     ++gauge.created;
                     gauge.maximum = maximum;
                     gauge.pane = pane;
