@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <ostream>
+#include <variant>
 
 #include "cli/RecordFields.h"
 #include "cli/Refusals.h"
@@ -73,19 +74,24 @@ bool finishBatch(Session& session, Subscriber& subscriber) {
     return typeRead || (subscriber.notified && subscriber.ok);
 }
 
+// A value in a JSON document: numbers as numbers, texts as strings.
+nlohmann::ordered_json jsonValue(const records::FieldValue& value) {
+    return std::visit([](const auto& v) { return nlohmann::ordered_json(v); }, value);
+}
+
 void printFields(const CommandIo& io, const RecordTable& table, const records::CDataClass& record,
                  const std::vector<const FieldEntry*>& fields, const char* key) {
     if (io.json) {
         nlohmann::ordered_json values = nlohmann::ordered_json::object();
         for (const FieldEntry* f : fields)
-            values[f->name] = f->get(record);
+            values[f->name] = jsonValue(f->value(record));
         io.out << nlohmann::ordered_json{{"ok", true}, {"record", table.name}, {key, values}}
                << '\n';
         return;
     }
     for (const FieldEntry* f : fields) {
-        io.out << f->name << " = " << valueText(f->get(record));
-        if (!f->unit.empty()) io.out << ' ' << f->unit;
+        io.out << f->name << " = " << records::formatValue(*f->row, f->value(record));
+        if (!f->unit().empty()) io.out << ' ' << f->unit();
         io.out << '\n';
     }
 }
@@ -116,11 +122,11 @@ bool parseAssignments(const RecordTable& table, const std::vector<std::string>& 
             err << "orvento-cli: write: '" << word << "' is not FIELD=VALUE with a field of "
                 << table.name << "; its fields are:";
             for (const auto& f : table.fields)
-                if (f.set) err << ' ' << f.name;
+                if (f.writable()) err << ' ' << f.name;
             err << '\n';
             return false;
         }
-        if (!field->set) {
+        if (!field->writable()) {
             err << "orvento-cli: write: " << field->name << " cannot be written\n";
             return false;
         }
