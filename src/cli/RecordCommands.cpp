@@ -204,6 +204,23 @@ std::vector<std::uint16_t> itemsToRead(const RecordTable& table,
     return items;
 }
 
+// A record on the session's link, with the windows that hear how its batches end and what the
+// unit refused.
+struct LinkedRecord {
+    LinkedRecord(Session& session, const RecordTable& table)
+        : record(table.make(session.recordContext())),
+          subscriber(session.loop(), record->notifications()),
+          refusals(session.loop(), *record) {
+        session.addReceiver(refusals.id());  // before the record: see RefusalWatch
+        record->Subscribe(subscriber.id());
+        record->Register();
+    }
+
+    std::unique_ptr<records::CDataClass> record;
+    Subscriber subscriber;
+    RefusalWatch refusals;
+};
+
 const RecordTable* recordOrUsage(const std::string& name, std::ostream& err) {
     const RecordTable* table = findRecord(name);
     if (table == nullptr) err << "orvento-cli: there is no record '" << name << "'\n";
@@ -216,12 +233,8 @@ int runRead(const LinkOptions& options, const std::string& name, const CommandIo
     const RecordTable* table = recordOrUsage(name, io.err);
     if (table == nullptr) return kExitUsage;
     return withSession(options, io, [&](Session& session) {
-        const auto record = table->make(session.recordContext());
-        Subscriber subscriber(session.loop(), record->notifications());
-        RefusalWatch refusals(session.loop(), *record);
-        session.addReceiver(refusals.id());  // before the record: see RefusalWatch
-        record->Subscribe(subscriber.id());
-        record->Register();
+        LinkedRecord linked(session, *table);
+        auto& [record, subscriber, refusals] = linked;
         std::vector<const FieldEntry*> fields;
         for (const auto& f : table->fields)
             fields.push_back(&f);
@@ -249,12 +262,8 @@ int runWrite(const LinkOptions& options, const std::string& name,
     LinkOptions effective = options;
     effective.commissioning = true;  // the unit takes parameters only in commissioning mode
     return withSession(effective, io, [&](Session& session) {
-        const auto record = table->make(session.recordContext());
-        Subscriber subscriber(session.loop(), record->notifications());
-        RefusalWatch refusals(session.loop(), *record);
-        session.addReceiver(refusals.id());  // before the record: see RefusalWatch
-        record->Subscribe(subscriber.id());
-        record->Register();
+        LinkedRecord linked(session, *table);
+        auto& [record, subscriber, refusals] = linked;
         std::vector<const FieldEntry*> fields;
         for (const auto& a : plan.assignments)
             fields.push_back(a.field);

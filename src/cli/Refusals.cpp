@@ -10,14 +10,8 @@ namespace orvento::cli {
 
 namespace {
 
+using link::answerOperation;
 using link::UnitOp;
-
-constexpr std::uint8_t kParameterType = link::kParameterMessage;
-constexpr std::uint8_t kOpReadAnswer = link::answerOperation(UnitOp::ItemRead);
-constexpr std::uint8_t kOpWriteAnswer = link::answerOperation(UnitOp::ItemWrite);
-constexpr std::uint8_t kOpTransactionAnswer = link::answerOperation(UnitOp::UpdateTransaction);
-constexpr std::uint8_t kOpRejected = link::kRejectedOperation;
-using link::kBeginUpdateFlag;
 
 std::string hex(unsigned value, int digits) {
     char text[16];
@@ -62,7 +56,8 @@ core::LResult RefusalWatch::onMessage(core::Message& msg) {
     const core::LmuMessage* answer = msg.payload.get<core::LmuMessage>();
     std::uint8_t type = 0, object = 0, operation = 0;
     if (answer == nullptr || !answer->readU8(0, type) || !answer->readU8(1, object) ||
-        !answer->readU8(2, operation) || type != kParameterType || object != m_record.objectId())
+        !answer->readU8(2, operation) || type != link::kParameterMessage ||
+        object != m_record.objectId())
         return 0;
     const bool writing = m_record.state() == records::CDataClass::Writing;
     const auto& queue = writing ? m_record.writeQueue() : m_record.readQueue();
@@ -70,15 +65,17 @@ core::LResult RefusalWatch::onMessage(core::Message& msg) {
     refusal.writing = writing;
     std::uint16_t id = 0;
     std::uint8_t status = 0;
-    if (operation == kOpRejected) {
+    if (operation == link::kRejectedOperation) {
         if (m_record.state() == records::CDataClass::Idle || queue.empty()) return 0;
         refusal.kind = Refusal::Kind::Rejected;
         refusal.item = queue.front();
-    } else if (operation == kOpReadAnswer && answer->readU16(5, id) && answer->readU8(8, status)) {
+    } else if (operation == answerOperation(UnitOp::ItemRead) && answer->readU16(5, id) &&
+               answer->readU8(8, status)) {
         refusal = {Refusal::Kind::ItemStatus, false, id, status};
-    } else if (operation == kOpWriteAnswer && answer->readU16(3, id) && answer->readU8(5, status)) {
+    } else if (operation == answerOperation(UnitOp::ItemWrite) && answer->readU16(3, id) &&
+               answer->readU8(5, status)) {
         refusal = {Refusal::Kind::ItemStatus, true, id, status};
-    } else if (operation == kOpTransactionAnswer && answer->readU16(3, id) &&
+    } else if (operation == answerOperation(UnitOp::UpdateTransaction) && answer->readU16(3, id) &&
                answer->readU8(5, status)) {
         refusal = {Refusal::Kind::TransactionStatus, true, id, status};
     } else {
@@ -95,7 +92,7 @@ std::string refusalText(const Refusal& refusal, const RecordTable& table,
                              refusal.kind == Refusal::Kind::TransactionStatus;
     if (transaction) {
         const bool begin = refusal.kind == Refusal::Kind::TransactionStatus
-                               ? refusal.item == kBeginUpdateFlag
+                               ? refusal.item == link::kBeginUpdateFlag
                                : refusal.item == records::CDataClass::kBeginUpdate;
         const std::string what = begin ? "to begin the update of the " + table.name + " record"
                                        : "to apply the update of the " + table.name + " record";

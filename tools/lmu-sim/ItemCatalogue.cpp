@@ -87,7 +87,8 @@ constexpr UnitItem kUnitItems[] = {
     {"CUserData", "comments", "comments", "t:"},
     {"CUserData", "actions", "actions", "t:"},
     // Identity and versions.
-    {"CLMUType", "softwareVersion", "software version", "t:LMU SW V7 183010 2009-04-21"},
+    // The model stores the software version its options give.
+    {"CLMUType", "softwareVersion", "software version"},
     {"CLMUType", "lmuType", "LMU type", "t:VAZOZ"},
     {"CVersionData", "fpgaVersion", "FPGA version", "t:FPGA 2.07"},
     {"CVersionData", "gpsVersion", "GPS software version", "t:GPS 7.19.02"},
