@@ -47,7 +47,7 @@ CMainFrame::CMainFrame(core::MessageLoop& loop, Services services, FrameView& vi
         link::CCommHandler::Services{m_services.prompt, m_services.strings, m_services.drivers,
                                      m_services.progress});
     m_lmuType = std::make_unique<records::CLMUType>(
-        records::RecordContext{loop, handle(), m_handler.get(), m_services.gauges});
+        records::RecordContext{&loop, handle(), m_handler.get(), m_services.gauges});
 }
 
 CMainFrame::~CMainFrame() {

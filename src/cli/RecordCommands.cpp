@@ -4,11 +4,11 @@
 
 #include <algorithm>
 #include <ostream>
+#include <variant>
 
 #include "cli/RecordFields.h"
 #include "cli/Refusals.h"
 #include "core/Hex.h"
-#include "core/RealTimeLoop.h"
 #include "core/StringTable.h"
 #include "core/WindowMessages.h"
 #include "link/UnitProtocol.h"
@@ -74,19 +74,24 @@ bool finishBatch(Session& session, Subscriber& subscriber) {
     return typeRead || (subscriber.notified && subscriber.ok);
 }
 
+// A value in a JSON document: numbers as numbers, texts as strings.
+nlohmann::ordered_json jsonValue(const records::FieldValue& value) {
+    return std::visit([](const auto& v) { return nlohmann::ordered_json(v); }, value);
+}
+
 void printFields(const CommandIo& io, const RecordTable& table, const records::CDataClass& record,
                  const std::vector<const FieldEntry*>& fields, const char* key) {
     if (io.json) {
         nlohmann::ordered_json values = nlohmann::ordered_json::object();
         for (const FieldEntry* f : fields)
-            values[f->name] = f->get(record);
+            values[f->name] = jsonValue(f->value(record));
         io.out << nlohmann::ordered_json{{"ok", true}, {"record", table.name}, {key, values}}
                << '\n';
         return;
     }
     for (const FieldEntry* f : fields) {
-        io.out << f->name << " = " << valueText(f->get(record));
-        if (!f->unit.empty()) io.out << ' ' << f->unit;
+        io.out << f->name << " = " << records::formatValue(*f->row, f->value(record));
+        if (!f->unit().empty()) io.out << ' ' << f->unit();
         io.out << '\n';
     }
 }
@@ -108,8 +113,8 @@ struct WritePlan {
 // to applyPlan on the record read from the unit.
 bool parseAssignments(const RecordTable& table, const std::vector<std::string>& words,
                       WritePlan& plan, std::ostream& err) {
-    core::RealTimeLoop loop;
-    const auto scratch = table.make({loop, {}, nullptr, {}});
+    // A scratch record: no loop, no link.
+    const auto scratch = table.make({});
     for (const auto& word : words) {
         const auto eq = word.find('=');
         const FieldEntry* field = table.field(word.substr(0, eq));
@@ -117,11 +122,11 @@ bool parseAssignments(const RecordTable& table, const std::vector<std::string>& 
             err << "orvento-cli: write: '" << word << "' is not FIELD=VALUE with a field of "
                 << table.name << "; its fields are:";
             for (const auto& f : table.fields)
-                if (f.set) err << ' ' << f.name;
+                if (f.writable()) err << ' ' << f.name;
             err << '\n';
             return false;
         }
-        if (!field->set) {
+        if (!field->writable()) {
             err << "orvento-cli: write: " << field->name << " cannot be written\n";
             return false;
         }
@@ -164,9 +169,10 @@ std::string hexOf(const core::LmuMessage& m) {
     return core::toHex(std::span(m.data(), static_cast<std::size_t>(m.length())));
 }
 
+// The requests of the write, encoded by a scratch record (no loop, no link) from the values given
+// on top of its defaults.
 int dryRun(const RecordTable& table, const WritePlan& plan, const CommandIo& io) {
-    core::RealTimeLoop loop;
-    const auto record = table.make({loop, {}, nullptr, {}});
+    const auto record = table.make({});
     if (!applyPlan(*record, plan, io.err)) return kExitUsage;
     using R = records::CDataClass;
     std::vector<std::string> requests{
@@ -198,6 +204,23 @@ std::vector<std::uint16_t> itemsToRead(const RecordTable& table,
     return items;
 }
 
+// A record on the session's link, with the windows that hear how its batches end and what the
+// unit refused.
+struct LinkedRecord {
+    LinkedRecord(Session& session, const RecordTable& table)
+        : record(table.make(session.recordContext())),
+          subscriber(session.loop(), record->notifications()),
+          refusals(session.loop(), *record) {
+        session.addReceiver(refusals.id());  // before the record: see RefusalWatch
+        record->Subscribe(subscriber.id());
+        record->Register();
+    }
+
+    std::unique_ptr<records::CDataClass> record;
+    Subscriber subscriber;
+    RefusalWatch refusals;
+};
+
 const RecordTable* recordOrUsage(const std::string& name, std::ostream& err) {
     const RecordTable* table = findRecord(name);
     if (table == nullptr) err << "orvento-cli: there is no record '" << name << "'\n";
@@ -210,12 +233,8 @@ int runRead(const LinkOptions& options, const std::string& name, const CommandIo
     const RecordTable* table = recordOrUsage(name, io.err);
     if (table == nullptr) return kExitUsage;
     return withSession(options, io, [&](Session& session) {
-        const auto record = table->make(session.recordContext());
-        Subscriber subscriber(session.loop(), record->notifications());
-        RefusalWatch refusals(*record);
-        session.addReceiver(refusals.id());  // before the record: see RefusalWatch
-        record->Subscribe(subscriber.id());
-        record->Register();
+        LinkedRecord linked(session, *table);
+        auto& [record, subscriber, refusals] = linked;
         std::vector<const FieldEntry*> fields;
         for (const auto& f : table->fields)
             fields.push_back(&f);
@@ -243,12 +262,8 @@ int runWrite(const LinkOptions& options, const std::string& name,
     LinkOptions effective = options;
     effective.commissioning = true;  // the unit takes parameters only in commissioning mode
     return withSession(effective, io, [&](Session& session) {
-        const auto record = table->make(session.recordContext());
-        Subscriber subscriber(session.loop(), record->notifications());
-        RefusalWatch refusals(*record);
-        session.addReceiver(refusals.id());  // before the record: see RefusalWatch
-        record->Subscribe(subscriber.id());
-        record->Register();
+        LinkedRecord linked(session, *table);
+        auto& [record, subscriber, refusals] = linked;
         std::vector<const FieldEntry*> fields;
         for (const auto& a : plan.assignments)
             fields.push_back(a.field);

@@ -1,13 +1,13 @@
 #include "cli/RecordFields.h"
 
-#include "cli/FieldParsing.h"
-
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
+#include <map>
 #include <type_traits>
 #include <variant>
 
+#include "cli/FieldParsing.h"
 #include "records/ClockTimingData.h"
 #include "records/GPSData.h"
 #include "records/GSMData.h"
@@ -24,319 +24,318 @@ namespace orvento::cli {
 namespace {
 
 using records::CDataClass;
-
-// Why a record refuses a value in its present state; empty when the setter stored it.
+using records::FieldRow;
+using records::FieldValue;
 using Refusal = std::optional<std::string>;
+using Items = std::vector<std::uint16_t>;
 
-// Builds the field list of record type R from its field table: each field shown is named in the
-// table, which gives its items, unit, range and value. A setter returns nothing when it always
-// stores the value, or a Refusal when the record can refuse it. Either way the field then reads
-// the record back: a value refused, or held otherwise than given, is reported instead of being
-// written silently.
-template <class R>
-class Fields {
-public:
-    using Items = std::vector<std::uint16_t>;
-
-    // An integer field (a list element by its element name), writable when set is given; a write
-    // also queues extraItems.
-    template <class Set = std::function<void(R&, long)>>
-    Fields& integer(const std::string& name, Set set = {}, const Items& extraItems = {}) {
-        const Found found = find(name);
-        FieldEntry f = entry(found, extraItems);
-        if (isGiven(set)) {
-            const auto range = found.row->validRange();
-            const auto min = static_cast<long>(range.min), max = static_cast<long>(range.max);
-            f.set = [found, set, min, max](CDataClass& r,
-                                           std::string_view text) -> std::optional<FieldError> {
-                const std::string n = found.name;
-                std::string error;
-                const auto v = parseInteger(text, min, max, error);
-                if (!v) return FieldError{FieldError::Kind::BadText, n + " " + error};
-                return storeChecked(found, text, set, static_cast<R&>(r), *v);
-            };
-        }
-        m_fields.push_back(std::move(f));
-        return *this;
-    }
-
-    // A decimal field.
-    template <class Set>
-    Fields& number(const std::string& name, Set set) {
-        const Found found = find(name);
-        FieldEntry f = entry(found, {});
-        const auto range = found.row->validRange();
-        f.set = [found, set, range](CDataClass& r,
-                                    std::string_view text) -> std::optional<FieldError> {
-            std::string error;
-            const auto v = parseNumber(text, range.min, range.max, error);
-            if (!v) return FieldError{FieldError::Kind::BadText, found.name + " " + error};
-            return storeChecked(found, text, set, static_cast<R&>(r), *v);
-        };
-        m_fields.push_back(std::move(f));
-        return *this;
-    }
-
-    // A text field (a NUL ends it on the wire, so none inside).
-    template <class Set = std::function<void(R&, std::string)>>
-    Fields& text(const std::string& name, Set set = {}) {
-        const Found found = find(name);
-        FieldEntry f = entry(found, {});
-        if (isGiven(set)) {
-            const std::size_t maxLength = found.row->textLimit;
-            f.set = [found, set, maxLength](CDataClass& r,
-                                            std::string_view value) -> std::optional<FieldError> {
-                if (value.size() > maxLength || value.find('\0') != std::string_view::npos)
-                    return FieldError{FieldError::Kind::BadText,
-                                      found.name + " must be a text of at most " +
-                                          std::to_string(maxLength) + " characters"};
-                return storeChecked(found, value, set, static_cast<R&>(r), std::string(value));
-            };
-        }
-        m_fields.push_back(std::move(f));
-        return *this;
-    }
-
-    // A read-only field the record derives from others (no item of its own).
-    Fields& derived(std::string name, std::function<long(const R&)> get) {
-        m_fields.push_back({std::move(name),
-                            "",
-                            {},
-                            [get](const CDataClass& r) {
-                                return nlohmann::ordered_json(get(static_cast<const R&>(r)));
-                            },
-                            {}});
-        return *this;
-    }
-
-    std::vector<FieldEntry> take() { return std::move(m_fields); }
-
-private:
-    // A field of the table by its name (element of a list, or the field itself).
-    struct Found {
-        std::string name;
-        const records::FieldRow* row = nullptr;
-        std::size_t element = 0;
-    };
-
-    static Found find(const std::string& name) {
-        const records::FieldRow* row = records::findField(R::fieldTable(), name);
-        // The record types' tables are fixed: a name missing from them is a fault of this file.
-        if (row == nullptr) std::abort();
-        std::size_t element = 0;
-        while (row->elementName(element) != name)
-            ++element;
-        return {name, row, element};
-    }
-
-    // The field's entry: every item that carries a field of this name, then extraItems.
-    static FieldEntry entry(const Found& found, const Items& extraItems) {
-        Items items;
-        for (const records::FieldRow& f : R::fieldTable())
-            if (f.name == found.row->name) items.push_back(f.item);
-        for (std::uint16_t item : extraItems)
-            if (std::find(items.begin(), items.end(), item) == items.end()) items.push_back(item);
-        return {found.name,
-                std::string(found.row->unit),
-                std::move(items),
-                [found](const CDataClass& r) { return json(found.row->get(r, found.element)); },
-                {}};
-    }
-
-    static nlohmann::ordered_json json(const records::FieldValue& value) {
-        return std::visit([](const auto& v) { return nlohmann::ordered_json(v); }, value);
-    }
-
-    template <class Set>
-    static bool isGiven(const Set& set) {
-        if constexpr (std::is_constructible_v<bool, const Set&>)
-            return static_cast<bool>(set);
-        else
-            return true;
-    }
-
-    // Calls the setter, then reads the field back: the value given must be what the record holds.
-    template <class Set, class V>
-    static std::optional<FieldError> storeChecked(const Found& found, std::string_view text,
-                                                  const Set& set, R& r, V v) {
-        Refusal refusal;
-        if constexpr (std::is_void_v<std::invoke_result_t<const Set&, R&, V>>)
-            set(r, v);
-        else
-            refusal = set(r, v);
-        if (!refusal) {
-            const records::FieldValue held = found.row->get(r, found.element);
-            if (held == records::FieldValue(toValue(v))) return std::nullopt;
-            refusal = "the record holds " + valueText(json(held)) + " instead";
-        }
-        return FieldError{FieldError::Kind::NotTaken,
-                          found.name + "=" + std::string(text) + " is not taken: " + *refusal};
-    }
-
-    static records::FieldValue toValue(long v) { return std::int64_t{v}; }
-    static records::FieldValue toValue(double v) { return v; }
-    static records::FieldValue toValue(std::string v) { return v; }
-
-    std::vector<FieldEntry> m_fields;
-};
-
-template <class R>
-std::function<std::unique_ptr<CDataClass>(const records::RecordContext&)> maker() {
-    return [](const records::RecordContext& c) { return std::make_unique<R>(c); };
+// A value as the type a setter takes. The value was parsed by the field's encoding, which gives
+// the alternative the setter's type needs.
+template <class V>
+V as(const FieldValue& value) {
+    if constexpr (std::is_same_v<V, std::string>)
+        return std::get<std::string>(value);
+    else if constexpr (std::is_floating_point_v<V>)
+        return std::get<double>(value);
+    else if constexpr (std::is_same_v<V, bool>)
+        return std::get<std::int64_t>(value) != 0;
+    else
+        return static_cast<V>(std::get<std::int64_t>(value));
 }
 
+// The record type, value type and result of a setter: set(value) or set(index, value).
+template <class>
+struct Setter;
+template <class R, class Result, class V>
+struct Setter<Result (R::*)(V)> {
+    using Record = R;
+    using Value = std::remove_cvref_t<V>;
+    static constexpr bool kRefuses = std::is_same_v<Result, bool>;
+};
+template <class R, class Result, class I, class V>
+struct Setter<Result (R::*)(I, V)> {
+    using Record = R;
+    using Index = I;
+    using Value = std::remove_cvref_t<V>;
+    static constexpr bool kRefuses = std::is_same_v<Result, bool>;
+};
+
+// The setter Set of a field. One that returns a bool refuses a value with false, for reason.
+template <auto Set>
+FieldSetter call(std::string reason = {}) {
+    using S = Setter<decltype(Set)>;
+    return [reason](CDataClass& r, std::size_t, const FieldValue& v) -> Refusal {
+        auto& record = static_cast<typename S::Record&>(r);
+        if constexpr (S::kRefuses) {
+            if (!(record.*Set)(as<typename S::Value>(v))) return reason;
+        } else {
+            (record.*Set)(as<typename S::Value>(v));
+        }
+        return std::nullopt;
+    };
+}
+
+// The setter Set(index, value) of a list's elements, or of one of a row of fields: the index of
+// element e is first + e.
+template <auto Set>
+FieldSetter callAt(std::size_t first) {
+    using S = Setter<decltype(Set)>;
+    return [first](CDataClass& r, std::size_t element, const FieldValue& v) -> Refusal {
+        auto& record = static_cast<typename S::Record&>(r);
+        (record.*Set)(static_cast<typename S::Index>(first + element), as<typename S::Value>(v));
+        return std::nullopt;
+    };
+}
+
+// The command line's view of record type R: the fields its table reads, in table order (the
+// elements of lists that share an item entry by entry), each name once. The command line adds
+// only what is its own: the setters it writes fields with (and items a write must carry besides
+// the field's), fields it leaves out, and fields the record derives from others.
+template <class R>
+class RecordView {
+public:
+    RecordView(std::string name, std::string description)
+        : m_name(std::move(name)), m_description(std::move(description)) {}
+
+    RecordView& setter(const std::string& field, FieldSetter set, Items extraItems = {}) {
+        m_setters[field] = {std::move(set), std::move(extraItems)};
+        return *this;
+    }
+    RecordView& hidden(std::string_view field) {
+        m_hidden.push_back(field);
+        return *this;
+    }
+    RecordView& derived(const FieldRow& row) {
+        m_derived.push_back(&row);
+        return *this;
+    }
+
+    RecordTable build() const {
+        std::vector<FieldEntry> fields;
+        std::vector<const FieldRow*> done;
+        const auto table = R::fieldTable();
+        for (const FieldRow& f : table) {
+            if (!shown(f) || std::find(done.begin(), done.end(), &f) != done.end()) continue;
+            if (std::any_of(fields.begin(), fields.end(),
+                            [&](const FieldEntry& e) { return e.row->name == f.name; }))
+                continue;  // a field carried by a second item is shown once
+            // The lists of this item with the same entries, shown entry by entry.
+            std::vector<const FieldRow*> group{&f};
+            if (f.isList()) {
+                for (const FieldRow& g : table)
+                    if (&g != &f && shown(g) && g.item == f.item && g.count == f.count &&
+                        g.stride == f.stride)
+                        group.push_back(&g);
+            }
+            for (std::size_t e = 0; e < f.count; ++e)
+                for (const FieldRow* g : group)
+                    fields.push_back(entry(*g, e));
+            done.insert(done.end(), group.begin(), group.end());
+        }
+        for (const FieldRow* d : m_derived)
+            fields.push_back({std::string(d->name), d, 0, {}, {}});
+        // The setters name fields of the record's fixed table: one that names none is a fault of
+        // this file.
+        for (const auto& [name, set] : m_setters)
+            if (std::none_of(fields.begin(), fields.end(),
+                             [&](const FieldEntry& e) { return e.row->name == name; }))
+                std::abort();
+        return {m_name, m_description,
+                [](const records::RecordContext& c) { return std::make_unique<R>(c); },
+                std::move(fields)};
+    }
+
+private:
+    struct Set {
+        FieldSetter set;
+        Items extraItems;
+    };
+
+    bool shown(const FieldRow& f) const {
+        return f.reads() && std::find(m_hidden.begin(), m_hidden.end(), f.name) == m_hidden.end();
+    }
+
+    // The entry of element e of f: every item that carries a field of its name, then the items
+    // its setter adds.
+    FieldEntry entry(const FieldRow& f, std::size_t e) const {
+        FieldEntry entry{f.elementName(e), &f, e, {}, {}};
+        for (const FieldRow& g : R::fieldTable())
+            if (g.name == f.name) entry.items.push_back(g.item);
+        if (const auto it = m_setters.find(std::string(f.name)); it != m_setters.end()) {
+            entry.setter = it->second.set;
+            for (std::uint16_t item : it->second.extraItems)
+                if (std::find(entry.items.begin(), entry.items.end(), item) == entry.items.end())
+                    entry.items.push_back(item);
+        }
+        return entry;
+    }
+
+    std::string m_name;
+    std::string m_description;
+    std::map<std::string, Set, std::less<>> m_setters;
+    std::vector<std::string_view> m_hidden;
+    std::vector<const FieldRow*> m_derived;
+};
+
 RecordTable typeRecord() {
-    using R = records::CLMUType;
-    return {"type", "the unit's software type and version (read only)", maker<R>(),
-            Fields<R>().text("lmuType").text("softwareVersion").take()};
+    return RecordView<records::CLMUType>("type", "the unit's software type and version (read only)")
+        .build();
 }
 
 RecordTable versionRecord() {
-    using R = records::CVersionData;
-    return {"version", "version texts and serial number (read only)", maker<R>(),
-            Fields<R>()
-                .text("softwareVersion")
-                .text("dspVersion")
-                .text("gpsVersion")
-                .text("fpgaVersion")
-                .text("hwVersion")
-                .text("serialNumber")
-                .take()};
+    return RecordView<records::CVersionData>("version",
+                                             "version texts and serial number (read only)")
+        .build();
 }
 
 RecordTable systemRecord() {
     using R = records::CSystemData;
-    Fields<R> f;
-    f.integer("autoClockOutput", [](R& r, long v) {
-         r.setAutoClockOutput(static_cast<int>(v));
-     }).integer("alarms", [](R& r, long v) { r.setAlarms(static_cast<int>(v)); });
-    for (std::size_t i = 0; i < R::kNeighbours; ++i) {
-        f.integer("neighbour" + std::to_string(i + 1),
-                  [i](R& r, long v) { r.setNeighbour(i, static_cast<std::uint16_t>(v)); });
-    }
-    f.integer("frameNumberOffset",
-              [](R& r, long v) { r.setFrameNumberOffset(static_cast<int>(v)); })
-        .integer("btsType", [](R& r, long v) { r.setBtsType(static_cast<int>(v)); })
-        .integer("timeSlotOffset", [](R& r, long v) { r.setTimeSlotOffset(static_cast<int>(v)); });
-    return {"system", "system parameters", maker<R>(), f.take()};
+    return RecordView<R>("system", "system parameters")
+        .setter("autoClockOutput", call<&R::setAutoClockOutput>())
+        .setter("alarms", call<&R::setAlarms>())
+        .setter("neighbour", callAt<&R::setNeighbour>(0))
+        .setter("frameNumberOffset", call<&R::setFrameNumberOffset>())
+        .setter("btsType", call<&R::setBtsType>())
+        .setter("timeSlotOffset", call<&R::setTimeSlotOffset>())
+        .build();
 }
 
 RecordTable userRecord() {
     using R = records::CUserData;
-    return {"user", "installer's information", maker<R>(),
-            Fields<R>()
-                .text("userName", [](R& r, std::string v) { r.setUserName(std::move(v)); })
-                .integer("year", [](R& r, long v) { r.setYear(static_cast<int>(v)); })
-                .integer("month", [](R& r, long v) { r.setMonth(static_cast<int>(v)); })
-                .integer("day", [](R& r, long v) { r.setDay(static_cast<int>(v)); })
-                .text("comments", [](R& r, std::string v) { r.setComments(std::move(v)); })
-                .text("actions", [](R& r, std::string v) { r.setActions(std::move(v)); })
-                .take()};
+    return RecordView<R>("user", "installer's information")
+        .setter("userName", call<&R::setUserName>())
+        .setter("year", call<&R::setYear>())
+        .setter("month", call<&R::setMonth>())
+        .setter("day", call<&R::setDay>())
+        .setter("comments", call<&R::setComments>())
+        .setter("actions", call<&R::setActions>())
+        .build();
+}
+
+// Whether the self survey starts at the next reset, as the record derives it from the mode read.
+FieldValue startSurvey(const CDataClass& record, std::size_t) {
+    return std::int64_t{static_cast<const records::CGPSData&>(record).startSurvey() ? 1 : 0};
 }
 
 RecordTable gpsRecord() {
     using R = records::CGPSData;
-    static constexpr const char* kCoordinateRefused =
+    static constexpr FieldRow kStartSurvey{.name = "startSurvey",
+                                           .encoding = records::Encoding::U8,
+                                           .range = {0, 1},
+                                           .access = records::FieldAccess::Read,
+                                           .get = startSurvey};
+    const std::string coordinateRefused =
         "the unit counts a coordinate in a signed 32-bit number of 10^-7 degree, which it "
         "overflows";
-    Fields<R> f;
-    for (std::size_t n = 0; n < R::kSetupStrings; ++n) {
-        f.text("setupString" + std::to_string(n + 1),
-               [n](R& r, std::string v) { r.setSetupString(n, std::move(v)); });
-    }
-    f.number("latitude",
-             [](R& r, double v) -> Refusal {
-                 if (r.setLatitude(v)) return std::nullopt;
-                 return kCoordinateRefused;
-             })
-        .number("longitude",
-                [](R& r, double v) -> Refusal {
-                    if (r.setLongitude(v)) return std::nullopt;
-                    return kCoordinateRefused;
-                })
-        .integer("altitude", [](R& r, long v) { r.setAltitude(static_cast<int>(v)); })
-        .integer("useAsSurveyed",
-                 [](R& r, long v) -> Refusal {
-                     if (r.setUseAsSurveyed(v != 0)) return std::nullopt;
-                     return "the flag is cleared only while a receiver mode is set, and "
-                            "receiverMode is 0; give receiverMode=2 or receiverMode=6 before it";
-                 })
-        .integer("receiverMode", [](R& r, long v) { r.setReceiverMode(static_cast<int>(v)); })
-        .integer("selfSurveyTime",
-                 [](R& r, long v) { r.setSelfSurveyTime(static_cast<std::uint16_t>(v)); })
-        .derived("startSurvey", [](const R& r) { return r.startSurvey() ? 1 : 0; });
-    return {"gps", "GPS set-up and reference position", maker<R>(), f.take()};
+    RecordView<R> view("gps", "GPS set-up and reference position");
+    for (std::size_t n = 0; n < R::kSetupStrings; ++n)
+        view.setter("setupString" + std::to_string(n + 1), callAt<&R::setSetupString>(n));
+    return view.setter("latitude", call<&R::setLatitude>(coordinateRefused))
+        .setter("longitude", call<&R::setLongitude>(coordinateRefused))
+        .setter("altitude", call<&R::setAltitude>())
+        .setter("useAsSurveyed",
+                call<&R::setUseAsSurveyed>(
+                    "the flag is cleared only while a receiver mode is set, and receiverMode is "
+                    "0; give receiverMode=2 or receiverMode=6 before it"))
+        .setter("receiverMode", call<&R::setReceiverMode>())
+        .setter("selfSurveyTime", call<&R::setSelfSurveyTime>())
+        .derived(kStartSurvey)
+        .build();
 }
 
 RecordTable gsmRecord() {
     using R = records::CGSMData;
-    return {
-        "gsm", "GSM band: 0 900/1800 MHz, 1 850/1900 MHz", maker<R>(),
-        Fields<R>().integer("band", [](R& r, long v) { r.setBand(static_cast<int>(v)); }).take()};
+    return RecordView<R>("gsm", "GSM band: 0 900/1800 MHz, 1 850/1900 MHz")
+        .setter("band", call<&R::setBand>())
+        .build();
 }
 
 RecordTable rfRecord() {
     using R = records::CRFData;
-    return {"rf", "delays of the time calculation", maker<R>(),
-            Fields<R>()
-                .integer("dacValue")
-                .integer("atCorrection")
-                .integer("gpsAntennaDelay",
-                         [](R& r, long v) { r.setGpsAntennaDelay(static_cast<int>(v)); })
-                .integer("frameClockDelay",
-                         [](R& r, long v) { r.setFrameClockDelay(static_cast<int>(v)); })
-                .integer("extFrameClockDelay",
-                         [](R& r, long v) { r.setExtFrameClockDelay(static_cast<int>(v)); })
-                .integer("gsmAntennaDelay",
-                         [](R& r, long v) { r.setGsmAntennaDelay(static_cast<int>(v)); })
-                .take()};
+    return RecordView<R>("rf", "delays of the time calculation")
+        .setter("gpsAntennaDelay", call<&R::setGpsAntennaDelay>())
+        .setter("frameClockDelay", call<&R::setFrameClockDelay>())
+        .setter("extFrameClockDelay", call<&R::setExtFrameClockDelay>())
+        .setter("gsmAntennaDelay", call<&R::setGsmAntennaDelay>())
+        .build();
 }
 
 RecordTable q1Record() {
     using R = records::CQ1Data;
-    return {"q1", "Q1 bus settings", maker<R>(),
-            Fields<R>()
-                .integer("q1Address", [](R& r, long v) { r.setQ1Address(static_cast<int>(v)); })
-                .integer("q1Speed", [](R& r, long v) { r.setQ1Speed(static_cast<int>(v)); })
-                .take()};
+    return RecordView<R>("q1", "Q1 bus settings")
+        .setter("q1Address", call<&R::setQ1Address>())
+        .setter("q1Speed", call<&R::setQ1Speed>())
+        .build();
 }
 
 RecordTable rtdRecord() {
     using R = records::CRTDCompensationData;
-    Fields<R> f;
-    f.integer("channelCount", [](R& r, long v) { r.setChannelCount(static_cast<int>(v)); });
-    for (std::size_t i = 0; i < R::kEntries; ++i) {
-        const int k = static_cast<int>(i) + 1;
-        f.integer("ci" + std::to_string(k), [k](R& r, long v) {
-             r.setCi(k, static_cast<int>(v));
-         }).integer("delay" + std::to_string(k), [k](R& r, long v) {
-            r.setDelay(k, static_cast<std::int16_t>(v));
-        });
-    }
-    return {"rtd", "RTD compensation of neighbours N1-N15", maker<R>(), f.take()};
+    return RecordView<R>("rtd", "RTD compensation of neighbours N1-N15")
+        .setter("channelCount", call<&R::setChannelCount>())
+        .setter("ci", callAt<&R::setCi>(1))
+        .setter("delay", callAt<&R::setDelay>(1))
+        .build();
 }
 
 RecordTable clockRecord() {
     using R = records::CClockTimingData;
-    // The timing is written whole: a change of either time sends both timing items.
-    return {"clock", "clock-out timing", maker<R>(),
-            Fields<R>()
-                .text("softwareVersion")
-                .integer("fixLostAlarmTime")
-                .integer("clocksOutAlarmTime",
-                         [](R& r, long v) { r.setClocksOutAlarmTime(static_cast<int>(v)); },
-                         {R::kClockDisable})
-                .integer("clockDisableTime",
-                         [](R& r, long v) { r.setClockDisableTime(static_cast<int>(v)); })
-                .take()};
+    // The timing is written whole: a change of either time sends both timing items. The fourth
+    // timing word is carried unchanged and not shown.
+    return RecordView<R>("clock", "clock-out timing")
+        .setter("clocksOutAlarmTime", call<&R::setClocksOutAlarmTime>(), {R::kClockDisable})
+        .setter("clockDisableTime", call<&R::setClockDisableTime>())
+        .hidden("timingWord4")
+        .build();
 }
 
 }  // namespace
 
+std::optional<FieldValue> parseValue(const FieldEntry& field, std::string_view text,
+                                     std::string& error) {
+    const FieldRow& row = *field.row;
+    const auto range = row.validRange();
+    switch (row.encoding) {
+        case records::Encoding::Text:
+            // A NUL ends the text on the wire, so none inside.
+            if (text.size() > row.textLimit || text.find('\0') != std::string_view::npos) {
+                error = field.name + " must be a text of at most " + std::to_string(row.textLimit) +
+                        " characters";
+                return std::nullopt;
+            }
+            return std::string(text);
+        case records::Encoding::Coordinate:
+            if (const auto v = parseNumber(text, range.min, range.max, error)) return *v;
+            break;
+        default:
+            if (const auto v = parseInteger(text, static_cast<long>(range.min),
+                                            static_cast<long>(range.max), error))
+                return std::int64_t{*v};
+            break;
+    }
+    error = field.name + " " + error;
+    return std::nullopt;
+}
+
+std::optional<FieldError> FieldEntry::set(CDataClass& record, std::string_view text) const {
+    if (!setter) return FieldError{FieldError::Kind::BadText, name + " cannot be written"};
+    std::string error;
+    const auto given = parseValue(*this, text, error);
+    if (!given) return FieldError{FieldError::Kind::BadText, error};
+    // The setter may refuse the value, or hold it otherwise than given: either is reported
+    // instead of being written silently.
+    Refusal refusal = setter(record, element, *given);
+    if (!refusal) {
+        const FieldValue held = value(record);
+        if (held == *given) return std::nullopt;
+        refusal = "the record holds " + records::formatValue(*row, held) + " instead";
+    }
+    return FieldError{FieldError::Kind::NotTaken,
+                      name + "=" + std::string(text) + " is not taken: " + *refusal};
+}
+
 bool RecordTable::writable() const {
-    for (const auto& f : fields)
-        if (f.set) return true;
-    return false;
+    return std::any_of(fields.begin(), fields.end(),
+                       [](const FieldEntry& f) { return f.writable(); });
 }
 
 const FieldEntry* RecordTable::field(std::string_view wanted) const {
@@ -356,14 +355,6 @@ const RecordTable* findRecord(std::string_view name) {
     for (const auto& r : recordTables())
         if (r.name == name) return &r;
     return nullptr;
-}
-
-std::string valueText(const nlohmann::ordered_json& value) {
-    if (value.is_string()) {
-        const auto& s = value.get_ref<const std::string&>();
-        return s.empty() ? "\"\"" : s;
-    }
-    return value.dump();
 }
 
 }  // namespace orvento::cli

@@ -1,7 +1,5 @@
 #pragma once
 
-#include <nlohmann/json.hpp>
-
 #include <functional>
 #include <memory>
 #include <optional>
@@ -24,16 +22,28 @@ struct FieldError {
     std::string message;
 };
 
-// One field of a record as the command line shows and takes it: its name and unit, the items that
-// carry it, how to read it, and how to check and store a value typed for it.
+// Stores a value in a record through the record's own setter (element: of a list). Returns why
+// the record refused the value in its present state, or nothing when the setter stored it.
+using FieldSetter = std::function<std::optional<std::string>(
+    records::CDataClass& record, std::size_t element, const records::FieldValue& value)>;
+
+// One field of a record as the command line shows and takes it: a field of the record's table (an
+// element of a list), the items that carry it, and the setter when the command line writes it.
 struct FieldEntry {
     std::string name;
-    std::string unit;  // "ns", "cm", "degrees", "s" or empty
+    const records::FieldRow* row = nullptr;
+    std::size_t element = 0;
     std::vector<std::uint16_t> items;
-    std::function<nlohmann::ordered_json(const records::CDataClass&)> get;
-    // Checks text, stores it with the record's setter and makes sure the record then holds the
-    // value given; empty when it does. Empty for a field that cannot be written.
-    std::function<std::optional<FieldError>(records::CDataClass&, std::string_view)> set;
+    FieldSetter setter;  // empty for a field that is only shown
+
+    bool writable() const { return static_cast<bool>(setter); }
+    std::string_view unit() const { return row->unit; }
+    records::FieldValue value(const records::CDataClass& record) const {
+        return row->get(record, element);
+    }
+    // Checks text by the field's encoding and range, stores it with the setter and makes sure the
+    // record then holds the value given; empty when it does.
+    std::optional<FieldError> set(records::CDataClass& record, std::string_view text) const;
 };
 
 struct RecordTable {
@@ -50,7 +60,9 @@ struct RecordTable {
 const std::vector<RecordTable>& recordTables();
 const RecordTable* findRecord(std::string_view name);
 
-// A value as one line of text: numbers as they are, texts quoted only when empty.
-std::string valueText(const nlohmann::ordered_json& value);
+// A value typed for a field, read by the field's encoding within the range the field keeps;
+// otherwise error names the field and says what it takes.
+std::optional<records::FieldValue> parseValue(const FieldEntry& field, std::string_view text,
+                                              std::string& error);
 
 }  // namespace orvento::cli

@@ -4,17 +4,14 @@
 #include <cstdio>
 
 #include "core/WindowMessages.h"
+#include "link/UnitProtocol.h"
 
 namespace orvento::cli {
 
 namespace {
 
-constexpr std::uint8_t kParameterType = 0x84;
-constexpr std::uint8_t kOpReadAnswer = 0x18;
-constexpr std::uint8_t kOpWriteAnswer = 0x06;
-constexpr std::uint8_t kOpTransactionAnswer = 0x13;
-constexpr std::uint8_t kOpRejected = 0xF0;
-constexpr std::uint16_t kBeginUpdateFlag = 1;
+using link::answerOperation;
+using link::UnitOp;
 
 std::string hex(unsigned value, int digits) {
     char text[16];
@@ -51,15 +48,16 @@ std::string subjectText(const std::vector<std::string>& names, std::uint16_t ite
 
 }  // namespace
 
-RefusalWatch::RefusalWatch(const records::CDataClass& record)
-    : MessageWindow(record.loop()), m_record(record) {}
+RefusalWatch::RefusalWatch(core::MessageLoop& loop, const records::CDataClass& record)
+    : MessageWindow(loop), m_record(record) {}
 
 core::LResult RefusalWatch::onMessage(core::Message& msg) {
     if (msg.id != core::WM_LMU_RECEIVED || msg.wParam == 0) return 0;
     const core::LmuMessage* answer = msg.payload.get<core::LmuMessage>();
     std::uint8_t type = 0, object = 0, operation = 0;
     if (answer == nullptr || !answer->readU8(0, type) || !answer->readU8(1, object) ||
-        !answer->readU8(2, operation) || type != kParameterType || object != m_record.objectId())
+        !answer->readU8(2, operation) || type != link::kParameterMessage ||
+        object != m_record.objectId())
         return 0;
     const bool writing = m_record.state() == records::CDataClass::Writing;
     const auto& queue = writing ? m_record.writeQueue() : m_record.readQueue();
@@ -67,15 +65,17 @@ core::LResult RefusalWatch::onMessage(core::Message& msg) {
     refusal.writing = writing;
     std::uint16_t id = 0;
     std::uint8_t status = 0;
-    if (operation == kOpRejected) {
+    if (operation == link::kRejectedOperation) {
         if (m_record.state() == records::CDataClass::Idle || queue.empty()) return 0;
         refusal.kind = Refusal::Kind::Rejected;
         refusal.item = queue.front();
-    } else if (operation == kOpReadAnswer && answer->readU16(5, id) && answer->readU8(8, status)) {
+    } else if (operation == answerOperation(UnitOp::ItemRead) && answer->readU16(5, id) &&
+               answer->readU8(8, status)) {
         refusal = {Refusal::Kind::ItemStatus, false, id, status};
-    } else if (operation == kOpWriteAnswer && answer->readU16(3, id) && answer->readU8(5, status)) {
+    } else if (operation == answerOperation(UnitOp::ItemWrite) && answer->readU16(3, id) &&
+               answer->readU8(5, status)) {
         refusal = {Refusal::Kind::ItemStatus, true, id, status};
-    } else if (operation == kOpTransactionAnswer && answer->readU16(3, id) &&
+    } else if (operation == answerOperation(UnitOp::UpdateTransaction) && answer->readU16(3, id) &&
                answer->readU8(5, status)) {
         refusal = {Refusal::Kind::TransactionStatus, true, id, status};
     } else {
@@ -92,7 +92,7 @@ std::string refusalText(const Refusal& refusal, const RecordTable& table,
                              refusal.kind == Refusal::Kind::TransactionStatus;
     if (transaction) {
         const bool begin = refusal.kind == Refusal::Kind::TransactionStatus
-                               ? refusal.item == kBeginUpdateFlag
+                               ? refusal.item == link::kBeginUpdateFlag
                                : refusal.item == records::CDataClass::kBeginUpdate;
         const std::string what = begin ? "to begin the update of the " + table.name + " record"
                                        : "to apply the update of the " + table.name + " record";

@@ -30,7 +30,7 @@ struct Refusal {
 // flight.
 class RefusalWatch final : public core::MessageWindow {
 public:
-    explicit RefusalWatch(const records::CDataClass& record);
+    RefusalWatch(core::MessageLoop& loop, const records::CDataClass& record);
 
     const std::optional<Refusal>& last() const { return m_last; }
     void clear() { m_last.reset(); }

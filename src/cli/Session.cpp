@@ -219,7 +219,7 @@ std::string Session::identification() const {
 }
 
 records::RecordContext Session::recordContext() {
-    return {m_loop, m_main->handle(), m_handler.get(), {}};
+    return {&m_loop, m_main->handle(), m_handler.get(), {}};
 }
 
 std::vector<link::LinkEvent> Session::takeEvents() {

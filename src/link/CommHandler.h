@@ -14,6 +14,7 @@
 #include "link/LinkEvents.h"
 #include "link/MessageRecord.h"
 #include "link/OutputWindow.h"
+#include "link/RecordLink.h"
 #include "link/SessionRecording.h"
 
 namespace orvento::link {
@@ -42,17 +43,6 @@ using ConnectProgressFactory = std::function<std::unique_ptr<ConnectProgress>(CC
 //
 // Runs on the user-interface thread; drivers' workers use only DequeueSend and EnqueueReceived
 // (each under its own lock, never both) and posted messages.
-// What a record needs of the link: send a request, have the answers delivered to a window, and
-// know whether a unit is connected. The handler is one; a record's tests can give it a fake.
-class RecordLink {
-public:
-    virtual ~RecordLink() = default;
-    virtual void sendRecord(std::unique_ptr<core::LmuMessage> request) = 0;
-    virtual void AddReceiver(core::WindowId window) = 0;
-    virtual void RemoveReceiver(core::WindowId window) = 0;
-    virtual bool isConnected() const = 0;
-};
-
 class CCommHandler final : public COutputWindow, public RecordLink {
 public:
     struct Services {

@@ -19,14 +19,18 @@ CClockTimingData::CClockTimingData(const RecordContext& context)
     setLists({kSoftwareVersion, kAlarmTimes, kClockDisable}, {kAlarmTimes, kClockDisable});
 }
 
-int CClockTimingData::firmwareNumber() const {
-    if (m_softwareVersion.size() <= kFirmwareAt) return 0;
+int firmwareNumber(std::string_view softwareVersion) {
+    if (softwareVersion.size() <= kFirmwareAt) return 0;
     int number = 0;
-    for (char c : m_softwareVersion.substr(kFirmwareAt, kFirmwareDigits)) {
+    for (char c : softwareVersion.substr(kFirmwareAt, kFirmwareDigits)) {
         if (c < '0' || c > '9') break;
         number = number * 10 + (c - '0');
     }
     return number;
+}
+
+int CClockTimingData::firmwareNumber() const {
+    return records::firmwareNumber(m_softwareVersion);
 }
 
 void CClockTimingData::setClocksOutAlarmTime(int s) {

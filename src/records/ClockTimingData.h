@@ -1,11 +1,16 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 #include "core/WindowMessages.h"
 #include "records/DataClass.h"
 
 namespace orvento::records {
+
+// The decimal number at characters 10-15 of a software version text (leading digits only; 0 when
+// there are none): the firmware number that decides the layout of the clock-out timing items.
+int firmwareNumber(std::string_view softwareVersion);
 
 // Clock-out timing (object 16): how long after the GPS fix is lost the unit raises its alarms and
 // stops its clock outputs. The layout of both timing items grew with the firmware, so the record

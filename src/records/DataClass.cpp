@@ -3,8 +3,8 @@
 #include <algorithm>
 
 #include "core/WindowMessages.h"
-#include "link/CommHandler.h"
 #include "link/MessageRecord.h"
+#include "link/RecordLink.h"
 #include "link/UnitProtocol.h"
 
 namespace orvento::records {
@@ -21,16 +21,28 @@ constexpr std::size_t kMaxValueBytes = 0xFF;  // what the length byte of a write
 
 }  // namespace
 
+class CDataClass::Window final : public core::MessageWindow {
+public:
+    Window(core::MessageLoop& loop, CDataClass& record) : MessageWindow(loop), m_record(record) {}
+    core::LResult onMessage(core::Message& msg) override { return m_record.onMessage(msg); }
+
+private:
+    CDataClass& m_record;
+};
+
 CDataClass::CDataClass(const RecordContext& context, std::uint8_t objectId,
                        std::uint32_t notifyMessage)
-    : MessageWindow(context.loop),
-      m_context(context),
-      m_objectId(objectId),
-      m_notifyMessage(notifyMessage) {}
+    : m_context(context), m_objectId(objectId), m_notifyMessage(notifyMessage) {
+    if (m_context.loop != nullptr) m_window = std::make_unique<Window>(*m_context.loop, *this);
+}
 
 CDataClass::~CDataClass() {
     m_progress.reset();
     Unregister();
+}
+
+core::WindowId CDataClass::id() const {
+    return m_window ? m_window->id() : core::kNoWindow;
 }
 
 void CDataClass::setLists(std::vector<std::uint16_t> readList,
@@ -45,7 +57,7 @@ void CDataClass::Subscribe(core::WindowId window) {
 }
 
 void CDataClass::Register() {
-    if (m_context.handler != nullptr) {
+    if (m_context.handler != nullptr && m_window) {
         m_context.handler->AddReceiver(id());
         m_registered = true;
     }
@@ -58,7 +70,7 @@ void CDataClass::Unregister() {
 }
 
 bool CDataClass::IsConnected() const {
-    return m_context.handler != nullptr && m_context.handler->isConnected();
+    return m_window && m_context.handler != nullptr && m_context.handler->isConnected();
 }
 
 bool CDataClass::ReadAll() {
@@ -168,8 +180,11 @@ void CDataClass::batchFailed(bool reading) {
 }
 
 void CDataClass::Notify(std::uint32_t message, bool ok) {
-    for (core::WindowId window : m_subscribers)
-        loop().post(window, core::Message(message, ok ? 1 : 0, static_cast<core::LParam>(id())));
+    if (m_window) {
+        for (core::WindowId window : m_subscribers)
+            m_window->loop().post(
+                window, core::Message(message, ok ? 1 : 0, static_cast<core::LParam>(id())));
+    }
     m_modified = false;
 }
 

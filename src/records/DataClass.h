@@ -22,11 +22,15 @@ using Bytes = std::vector<std::uint8_t>;
 
 // What every record needs from the program: the loop, the main frame window, the link to the unit
 // (absent when there is none: then no record is connected) and the status-bar gauge.
+//
+// A record without a loop is a scratch record: it has no window, so it neither sends nor hears
+// anything, but it holds values, takes them through its setters, queues their items and encodes
+// them like any other (what a dry run of a write needs).
 struct RecordContext {
-    core::MessageLoop& loop;
-    core::WindowHandle mainFrame;
+    core::MessageLoop* loop = nullptr;
+    core::WindowHandle mainFrame{};
     link::RecordLink* handler = nullptr;
-    GaugeFactory gauges;
+    GaugeFactory gauges{};
 };
 
 // Base of the unit parameter records. A record holds local copies of numbered items of one unit
@@ -37,7 +41,7 @@ struct RecordContext {
 //
 // A write queue may hold the reserved ids kBeginUpdate and kEndUpdate, sent as the begin and end
 // update transaction.
-class CDataClass : public core::MessageWindow {
+class CDataClass {
 public:
     static constexpr std::uint16_t kBeginUpdate = 0xFFFF;
     static constexpr std::uint16_t kEndUpdate = 0xFFFE;
@@ -45,7 +49,13 @@ public:
     enum State { Idle = 0, Reading = 1, Writing = 2 };
 
     CDataClass(const RecordContext& context, std::uint8_t objectId, std::uint32_t notifyMessage);
-    ~CDataClass() override;
+    CDataClass(const CDataClass&) = delete;
+    CDataClass& operator=(const CDataClass&) = delete;
+    virtual ~CDataClass();
+
+    // The record's window on the loop, which the link delivers answers to (kNoWindow for a scratch
+    // record).
+    core::WindowId id() const;
 
     void Subscribe(core::WindowId window);
     void Register();
@@ -94,7 +104,8 @@ public:
     // out by the field table.
     virtual std::optional<Bytes> encodeItem(std::uint16_t item) const;
 
-    core::LResult onMessage(core::Message& msg) override;
+    // Handles a message of the record's window.
+    core::LResult onMessage(core::Message& msg);
 
 protected:
     enum class Parse { Ignored, Failure, Done };
@@ -133,7 +144,11 @@ private:
     Parse parseWriteAnswer(const core::LmuMessage& answer);
     void fail();
 
+    // The window through which the loop reaches the record.
+    class Window;
+
     RecordContext m_context;
+    std::unique_ptr<Window> m_window;
     bool m_registered = false;
     bool m_modified = false;
     bool m_showProgress = true;

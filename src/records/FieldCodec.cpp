@@ -13,9 +13,6 @@ namespace orvento::records {
 
 namespace {
 
-// The word that ends an item with a trailer.
-constexpr std::uint16_t kTrailerWord = 1;
-
 // Reads a decimal number at pos (after any '/'), moving pos past it. False when there is none.
 bool nextNumber(const std::string& text, std::size_t& pos, std::int64_t& value) {
     if (pos < text.size() && text[pos] == '/') ++pos;

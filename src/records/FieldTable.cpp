@@ -39,17 +39,17 @@ const FieldRow* findField(std::span<const FieldRow> table, std::string_view want
 }
 
 std::string formatValue(const FieldRow& field, const FieldValue& value) {
-    if (const auto* text = std::get_if<std::string>(&value)) return *text;
+    (void)field;
+    if (const auto* text = std::get_if<std::string>(&value)) return text->empty() ? "\"\"" : *text;
     if (const auto* number = std::get_if<std::int64_t>(&value)) return std::to_string(*number);
     const double degrees = std::get<double>(value);
     char buffer[48];
-    (void)field;
     std::snprintf(buffer, sizeof buffer, "%.7f", degrees);
     std::string out = buffer;
-    while (out.back() == '0')
+    // Trailing zeros go, but one decimal stays: a whole number of degrees still reads as degrees.
+    while (out.back() == '0' && out[out.size() - 2] != '.')
         out.pop_back();
-    if (out.back() == '.') out.pop_back();
-    if (out == "-0") out = "0";
+    if (out == "-0.0") out = "0.0";
     return out;
 }
 

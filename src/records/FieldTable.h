@@ -35,12 +35,15 @@ enum class FieldAccess : std::uint8_t { Read, Write, ReadWrite };
 enum class ItemRule : std::uint8_t {
     None,
     SentTwice,     // the write carries the field's value twice
-    Trailer,       // the write ends with a fixed word the unit expects
+    Trailer,       // the write ends with kTrailerWord, which the unit expects
     ByFirmware,    // the field is sent only to firmware above a number
     HardwareName,  // the read word stands for a hardware name
     Checksum,      // the write is a block whose last word makes all words sum to 0
     AfterRead,     // the read also derives another field
 };
+
+// The word that ends the write of an item with a trailer.
+inline constexpr std::uint16_t kTrailerWord = 1;
 
 struct ValueRange {
     double min = 0;
@@ -121,8 +124,8 @@ struct Notifications {
 // The field of table with this name (a list element's name finds the list), or null.
 const FieldRow* findField(std::span<const FieldRow> table, std::string_view name);
 
-// A value as one line of text, by its field's encoding: integers in decimal, degrees with up to
-// seven decimals and no trailing zeros, texts as they are.
+// A value as one line of text, by its field's encoding: integers in decimal, degrees with one to
+// seven decimals (no trailing zeros beyond the first), texts as they are and an empty one as "".
 std::string formatValue(const FieldRow& field, const FieldValue& value);
 
 // Table getters: the value of getter Get of record type R, or element i of the array it returns.

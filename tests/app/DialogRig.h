@@ -126,7 +126,7 @@ struct DialogRig {
     template <class... Args>
     explicit DialogRig(bool fullControl = true, Args&&... args)
         : model(std::make_unique<Model>(
-              DialogContext{records::RecordContext{loop, main.handle(), &link, {}}, strings,
+              DialogContext{records::RecordContext{&loop, main.handle(), &link, {}}, strings,
                             fullControl},
               std::forward<Args>(args)...)) {
         model->setView(&view);

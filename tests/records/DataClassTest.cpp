@@ -115,8 +115,7 @@ TEST_F(DataClassTest, AnswersThatFailOrAreIgnored) {
 }
 
 TEST_F(DataClassTest, NothingHappensWithoutALink) {
-    handler->Disconnect();
-    loop.runUntilIdle();
+    link.connected = false;
     EXPECT_FALSE(record->ReadAll());
     EXPECT_FALSE(record->WriteAll());
     loop.runUntilIdle();
@@ -235,6 +234,24 @@ TEST_F(DataClassTest, StartingAgainMidBatchKeepsTheRequestInFlightAtTheHead) {
     EXPECT_EQ(w.record->writeQueue(), (std::vector<std::uint16_t>{0x300F, 0xFFFF, 0x3006}));
     w.answer("84 07 06 30 0F 00");
     EXPECT_EQ(w.sent(), std::vector<std::string>{"84 07 12 00 01"});
+}
+
+// A record without a loop has no window: it takes values, queues and encodes their items, but it
+// never reaches a link, even one it is given.
+TEST(ScratchRecordTest, ValuesAreTakenAndEncodedWithoutALoop) {
+    core::TestLoop loop;
+    test::FakeRecordLink link(loop);
+    CSystemData record(RecordContext{.handler = &link});
+    EXPECT_EQ(record.id(), core::kNoWindow);
+    record.setFrameNumberOffset(300);
+    EXPECT_EQ(record.writeQueue(), std::vector<std::uint16_t>{CSystemData::kFrameNumberOffset});
+    EXPECT_EQ(record.encodeItem(CSystemData::kFrameNumberOffset), (Bytes{0x01, 0x2C, 0x01, 0x2C}));
+    record.Register();
+    EXPECT_TRUE(link.receivers.empty());
+    EXPECT_FALSE(record.IsConnected());
+    EXPECT_FALSE(record.ReadAll());
+    EXPECT_FALSE(record.WriteAll());
+    EXPECT_TRUE(link.takeSent().empty());
 }
 
 }  // namespace

@@ -259,12 +259,12 @@ TEST(FieldTableFormat, OneFormatPerEncoding) {
         {delay, std::int64_t{65535}, "65535"},
         {latitude, 60.5, "60.5"},
         {latitude, -12.25, "-12.25"},
-        {latitude, 90.0, "90"},
+        {latitude, 90.0, "90.0"},
         {latitude, 0.0000001, "0.0000001"},
-        {latitude, -0.00000001, "0"},
+        {latitude, -0.00000001, "0.0"},
         {latitude, -214.7483648, "-214.7483648"},
         {name, std::string("Kim Lee"), "Kim Lee"},
-        {name, std::string(), ""},
+        {name, std::string(), "\"\""},
     };
     for (const auto& c : cases)
         EXPECT_EQ(formatValue(c.field, c.value), c.text) << c.text;

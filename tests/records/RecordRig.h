@@ -1,6 +1,8 @@
 #pragma once
 
+#include <algorithm>
 #include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -8,15 +10,60 @@
 #include "core/MessageWindow.h"
 #include "core/TestLoop.h"
 #include "core/WindowMessages.h"
-#include "link/CommHandler.h"
+#include "link/RecordLink.h"
 #include "records/DataClass.h"
 
 namespace orvento::records::test {
 
-// A driver that does nothing: the rig plays the unit by hand.
-class IdleDriver final : public link::CCommDriver {
+// A link the test plays: it keeps the requests records send, delivers the test's answers to the
+// registered receivers on the loop as the message handler does (a copy each), and is connected
+// until the test says otherwise.
+class FakeRecordLink final : public link::RecordLink {
 public:
-    using CCommDriver::CCommDriver;
+    explicit FakeRecordLink(core::MessageLoop& loop) : m_loop(loop) {}
+
+    void sendRecord(std::unique_ptr<core::LmuMessage> request) override {
+        m_sent.push_back(std::move(request));
+    }
+    void AddReceiver(core::WindowId window) override {
+        if (std::find(receivers.begin(), receivers.end(), window) == receivers.end())
+            receivers.push_back(window);
+    }
+    void RemoveReceiver(core::WindowId window) override { std::erase(receivers, window); }
+    bool isConnected() const override { return connected; }
+
+    // The requests sent since the last call, as hex.
+    std::vector<std::string> takeSent() {
+        std::vector<std::string> out;
+        for (const auto& r : m_sent)
+            out.push_back(core::toHex(std::span(r->data(), static_cast<std::size_t>(r->length()))));
+        m_sent.clear();
+        return out;
+    }
+
+    // Posts a copy of the answer to each receiver.
+    void deliver(std::span<const std::uint8_t> bytes) {
+        for (core::WindowId window : receivers) {
+            auto m = std::make_unique<core::LmuMessage>();
+            m->appendBytes(bytes.data(), static_cast<std::int32_t>(bytes.size()));
+            m_loop.post(window,
+                        core::Message(core::WM_LMU_RECEIVED, 1, core::Payload(std::move(m))));
+        }
+    }
+
+    // Posts the failure notice of an unanswered request to each receiver.
+    void deliverFailure(std::uint32_t identifier) {
+        for (core::WindowId window : receivers)
+            m_loop.post(window, core::Message(core::WM_LMU_RECEIVED, 0,
+                                              static_cast<core::LParam>(identifier)));
+    }
+
+    bool connected = true;
+    std::vector<core::WindowId> receivers;
+
+private:
+    core::MessageLoop& m_loop;
+    std::vector<std::unique_ptr<core::LmuMessage>> m_sent;
 };
 
 // Counts gauge calls.
@@ -49,31 +96,11 @@ struct Subscriber : core::MessageWindow {
     }
 };
 
-struct Prompt final : core::Prompt {
-    core::PromptAnswer ask(std::string_view, core::PromptButtons, core::PromptIcon) override {
-        return core::PromptAnswer::Ok;
-    }
-};
-
-// A connected handler whose send queue the test reads and whose answers the test writes: records
-// run their batches on the test loop exactly as against a unit.
+// A connected link whose requests the test reads and whose answers the test writes: records run
+// their batches on the test loop exactly as against a unit.
 struct RecordRig {
-    RecordRig() {
-        handler = std::make_unique<link::CCommHandler>(
-            loop, main.handle(),
-            link::CCommHandler::Services{
-                prompt,
-                strings,
-                [](core::MessageLoop& l, bool) { return std::make_unique<IdleDriver>(l); },
-                {}});
-        handler->Connect(link::ConnectionKind::Local, "1");
-        handler->post(core::Message(core::WM_LMU_LINK_EVENT, 0));
-        loop.runUntilIdle();
-    }
-
     RecordContext context() {
-        return {loop, main.handle(), handler.get(),
-                [this](std::string_view, int, int maximum, int pane) {
+        return {&loop, main.handle(), &link, [this](std::string_view, int, int maximum, int pane) {
                     ++gauge.created;
                     gauge.maximum = maximum;
                     gauge.pane = pane;
@@ -82,37 +109,24 @@ struct RecordRig {
     }
 
     // Requests the records sent since the last call, as hex.
-    std::vector<std::string> sent() {
-        std::vector<std::string> out;
-        std::unique_ptr<core::LmuMessage> r;
-        while (handler->DequeueSend(r))
-            out.push_back(core::toHex(std::span(r->data(), static_cast<std::size_t>(r->length()))));
-        return out;
-    }
+    std::vector<std::string> sent() { return link.takeSent(); }
 
     // The unit's answer, given as hex.
     void answer(const std::string& hex) {
-        auto bytes = *core::parseHex(hex);
-        auto m = std::make_unique<core::LmuMessage>();
-        m->appendBytes(bytes.data(), static_cast<std::int32_t>(bytes.size()));
-        handler->EnqueueReceived(std::move(m));
-        handler->post(core::Message(core::WM_LMU_RECEIVED, 1, 1));
+        link.deliver(*core::parseHex(hex));
         loop.runUntilIdle();
     }
 
-    // A failure notice as the driver posts it for an unanswered request.
+    // A failure notice as the link posts it for an unanswered request.
     void failureNotice(std::uint32_t identifier) {
-        handler->post(
-            core::Message(core::WM_LMU_RECEIVED, 0, static_cast<core::LParam>(identifier)));
+        link.deliverFailure(identifier);
         loop.runUntilIdle();
     }
 
     core::TestLoop loop;
     Subscriber main{loop};
-    Prompt prompt;
-    core::StringTable strings;
     GaugeLog gauge;
-    std::unique_ptr<link::CCommHandler> handler;
+    FakeRecordLink link{loop};
 };
 
 }  // namespace orvento::records::test

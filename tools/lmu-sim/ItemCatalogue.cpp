@@ -4,9 +4,12 @@
 #include <array>
 #include <charconv>
 #include <cstdio>
+#include <optional>
 
 #include "core/Hex.h"
+#include "records/ClockTimingData.h"
 #include "records/RecordLayouts.h"
+#include "records/VersionData.h"
 
 namespace orvento::sim {
 
@@ -14,6 +17,7 @@ namespace {
 
 using enum Access;
 using enum Check;
+using records::FieldRow;
 
 // Receiver configuration template: words 7, 15 and 17 set, then the word that makes all 22 sum
 // to 0.
@@ -29,189 +33,227 @@ constexpr std::string_view kRtdTable =
 constexpr std::string_view kNeighbourList =
     "0000 0000 0000 0000 0000 0000 0000 0000 0000 0000 0000 0000 0000 0000 0000 0000";
 
-// Ordered by object, then item.
-// Text limits, value lengths and value limits of the records' items are left out here: they come
-// from the records' field tables (see withRecordLayout).
-constexpr std::array kRows = {
-    // Object 0: the serial number, as the constellation log asks for it.
-    ItemRow{.key = {0x00, 0x4006},
-            .name = "serial number",
-            .access = ReadOnly,
-            .check = Text,
-            .length = 32,
-            .sameAs = {0x09, 0x4006}},
-
-    // Object 4: GPS set-up and reference position.
-    ItemRow{.key = {0x04, 0x2003},
-            .name = "reference position",
-            .check = Position,
-            .answer = Answer::Leading,
-            .answerLength = 14,
-            .initial = "00000000 00000000 00000000 0000 0001"},
-    ItemRow{.key = {0x04, 0x200C}, .name = "GPS setup string 1", .check = Text, .initial = "t:"},
-    ItemRow{.key = {0x04, 0x200D}, .name = "GPS setup string 2", .check = Text, .initial = "t:"},
-    ItemRow{.key = {0x04, 0x200E}, .name = "GPS setup string 3", .check = Text, .initial = "t:"},
-    ItemRow{.key = {0x04, 0x200F}, .name = "GPS setup string 4", .check = Text, .initial = "t:"},
-    ItemRow{.key = {0x04, 0x2010}, .name = "GPS setup string 5", .check = Text, .initial = "t:"},
-    ItemRow{.key = {0x04, 0x2033},
-            .name = "GPS receiver configuration",
-            .access = WriteOnly,
-            .check = ReceiverConfig,
-            .initial = kReceiverConfig},
-    ItemRow{.key = {0x04, 0x2034}, .name = "GPS receiver mode", .initial = "0000"},
-    ItemRow{.key = {0x04, 0x2035}, .name = "self-survey time", .initial = "0000"},
-
-    // Object 5: GSM band, 0 = 900/1800 MHz, 1 = 850/1900 MHz.
-    ItemRow{.key = {0x05, 0x2004}, .name = "GSM band", .initial = "00"},
-
-    // Object 6: delays of the time calculation, ns.
-    ItemRow{
-        .key = {0x06, 0x2001}, .name = "VC-TCXO DAC value", .access = ReadOnly, .initial = "8000"},
-    ItemRow{.key = {0x06, 0x2006}, .name = "AT correction", .access = ReadOnly, .initial = "0000"},
-    ItemRow{.key = {0x06, 0x2007}, .name = "GPS antenna delay", .initial = "0000"},
-    ItemRow{.key = {0x06, 0x2008}, .name = "frame clock delay", .initial = "0000"},
-    ItemRow{.key = {0x06, 0x2009}, .name = "external frame clock delay", .initial = "0000"},
-    ItemRow{.key = {0x06, 0x200A},
-            .name = "GSM antenna delay",
-            .check = SignedPair,
-            .answer = Answer::SignedPair,
-            .initial = "0000"},
-
-    // Object 7: system parameters.
-    ItemRow{.key = {0x07, 0x2002}, .name = "automatic clock output", .initial = "00"},
-    ItemRow{.key = {0x07, 0x2005},
-            .name = "frame number offset",
-            .check = Twice,
-            .answer = Answer::Leading,
-            .answerLength = 2,
-            .initial = "0000 0000"},
-    ItemRow{.key = {0x07, 0x200B}, .name = "default neighbour list", .initial = kNeighbourList},
-    ItemRow{.key = {0x07, 0x202F},
-            .name = "time slot offset",
-            .check = Twice,
-            .answer = Answer::Leading,
-            .answerLength = 1,
-            .initial = "00 00"},
-    ItemRow{.key = {0x07, 0x3006}, .name = "alarms", .initial = "02"},
-    ItemRow{.key = {0x07, 0x300F}, .name = "BTS type", .initial = "03"},
-
-    // Object 8: what the installer wrote down.
-    ItemRow{.key = {0x08, 0x4001}, .name = "installer name", .check = Text, .initial = "t:"},
-    ItemRow{.key = {0x08, 0x4002},
-            .name = "installation date",
-            .check = Date,
-            .initial = "t:1900/01/01"},
-    ItemRow{.key = {0x08, 0x4003}, .name = "comments", .check = Text, .initial = "t:"},
-    ItemRow{.key = {0x08, 0x4004}, .name = "actions", .check = Text, .initial = "t:"},
-
-    // Object 9: identity and versions.
-    ItemRow{.key = {0x09, 0x0001},
-            .name = "software version",
-            .access = ReadOnly,
-            .check = Text,
-            .initial = "t:LMU SW V7 183010 2009-04-21"},
-    ItemRow{.key = {0x09, 0x0004},
-            .name = "FPGA version",
-            .access = ReadOnly,
-            .check = Text,
-            .initial = "t:FPGA 2.07"},
-    ItemRow{.key = {0x09, 0x0005},
-            .name = "GPS software version",
-            .access = ReadOnly,
-            .check = Text,
-            .initial = "t:GPS 7.19.02"},
-    ItemRow{.key = {0x09, 0x0006},
-            .name = "DSP software version",
-            .access = ReadOnly,
-            .check = Text,
-            .initial = "t:DSP 3.1.4"},
-    ItemRow{.key = {0x09, 0x0010},
-            .name = "hardware version",
-            .access = ReadOnly,
-            .initial = "00 00 00 05"},
-    ItemRow{.key = {0x09, 0x3005},
-            .name = "LMU type",
-            .access = ReadOnly,
-            .check = Text,
-            .initial = "t:VAZOZ"},
-    ItemRow{.key = {0x09, 0x4006},
-            .name = "serial number",
-            .access = ReadOnly,
-            .check = Text,
-            .initial = "t:VZ831704562"},
-
-    // Object 10: Q1 bus.
-    ItemRow{.key = {0x0A, 0x3001}, .name = "Q1 speed", .initial = "0007"},
-    ItemRow{.key = {0x0A, 0x3002}, .name = "Q1 address", .initial = "0083"},
-
-    // Object 12: firmware images.
-    ItemRow{.key = {0x0C, 0x0008},
-            .name = "active image",
-            .access = ReadOnly,
-            .check = Text,
-            .length = 64,
-            .initial = "t:lmu_183010.bin"},
-    ItemRow{.key = {0x0C, 0x0009},
-            .name = "inactive image",
-            .access = ReadOnly,
-            .check = Text,
-            .length = 64,
-            .initial = "t:lmu_182022.bin"},
-
-    // Object 15: RTD compensation, 15 entries of CI, entry word and delay.
-    ItemRow{.key = {0x0F, 0x2030}, .name = "RTD channel count", .initial = "0000"},
-    ItemRow{.key = {0x0F, 0x2031}, .name = "RTD table", .initial = kRtdTable},
-
-    // Object 16: clock-out timing. Newer firmware carries an extra word in both items.
-    ItemRow{.key = {0x10, 0x0001},
-            .name = "software version",
-            .access = ReadOnly,
-            .check = Text,
-            .sameAs = kSoftwareVersionItem},
-    ItemRow{.key = {0x10, 0x2012},
-            .name = "clock alarm times",
-            .check = ByFirmware,
-            .length = 8,
-            .newLength = 12,
-            .limit = 156000,
-            .initial = "000A 003C 0078 2710",
-            .initialNew = "000A 003C 0078 2710 0001 0000"},
-    ItemRow{.key = {0x10, 0x2015},
-            .name = "clock disable time",
-            .check = ByFirmware,
-            .length = 2,
-            .newLength = 4,
-            .limit = 158000,
-            .initial = "0078",
-            .initialNew = "0078 0001"},
+// What the unit has of its own for an item a record describes, keyed by a field of the item in
+// that record's table: the item's name, its stored value on a fresh unit, and what the table does
+// not say.
+struct UnitItem {
+    std::string_view record{};  // the record's class, as records::recordLayouts() names it
+    std::string_view field{};
+    std::string_view name{};
+    // Hex bytes ("00 83"), or "t:" and a text that is stored with its NUL.
+    std::string_view initial{};
+    // Items whose layout grows with the firmware: the bytes, and the value of a fresh unit, above
+    // firmware number `newAbove`.
+    std::uint8_t newLength = 0;
+    std::uint32_t newAbove = 0;
+    std::string_view initialNew{};
+    // Where the unit answers otherwise than the record's table reads and writes the item.
+    std::optional<Access> access{};
+    ItemKey sameAs = kNoAlias;
 };
 
-// A row with the text limit, or the value length and limit, that the field table of the record on
-// the row's object gives for the item; other rows as they are.
-ItemRow withRecordLayout(ItemRow row) {
-    if (row.check != Text && row.check != Length && row.check != Twice) return row;
-    for (const records::RecordLayout& layout : records::recordLayouts()) {
-        if (layout.object != row.key.object) continue;
-        bool found = false;
-        std::size_t end = 0;
-        std::uint32_t limit = 0;
-        for (const records::FieldRow& f : layout.fields) {
-            if (f.item != row.key.id) continue;
-            found = true;
-            if (f.encoding == records::Encoding::Text) {
-                row.length = static_cast<std::uint8_t>(f.textLimit);
-                return row;
-            }
-            end = std::max(end, f.offset + (f.count - 1u) * f.stride + f.width());
-            if (f.settingRange && !f.isList())
-                limit = static_cast<std::uint32_t>(f.settingRange->max);
+using Clock = records::CClockTimingData;
+
+constexpr UnitItem kUnitItems[] = {
+    // GPS set-up and reference position.
+    {"CGPSData", "latitude", "reference position", "00000000 00000000 00000000 0000 0001"},
+    {"CGPSData", "setupString1", "GPS setup string 1", "t:"},
+    {"CGPSData", "setupString2", "GPS setup string 2", "t:"},
+    {"CGPSData", "setupString3", "GPS setup string 3", "t:"},
+    {"CGPSData", "setupString4", "GPS setup string 4", "t:"},
+    {"CGPSData", "setupString5", "GPS setup string 5", "t:"},
+    {"CGPSData", "receiverConfig", "GPS receiver configuration", kReceiverConfig},
+    {"CGPSData", "receiverMode", "GPS receiver mode", "0000"},
+    {"CGPSData", "selfSurveyTime", "self-survey time", "0000"},
+    // GSM band, 0 = 900/1800 MHz, 1 = 850/1900 MHz.
+    {"CGSMData", "band", "GSM band", "00"},
+    // Delays of the time calculation, ns.
+    {"CRFData", "dacValue", "VC-TCXO DAC value", "8000"},
+    {"CRFData", "atCorrection", "AT correction", "0000"},
+    {"CRFData", "gpsAntennaDelay", "GPS antenna delay", "0000"},
+    {"CRFData", "frameClockDelay", "frame clock delay", "0000"},
+    {"CRFData", "extFrameClockDelay", "external frame clock delay", "0000"},
+    {"CRFData", "gsmAntennaDelay", "GSM antenna delay", "0000"},
+    // System parameters.
+    {"CSystemData", "autoClockOutput", "automatic clock output", "00"},
+    {"CSystemData", "frameNumberOffset", "frame number offset", "0000 0000"},
+    {"CSystemData", "neighbour", "default neighbour list", kNeighbourList},
+    {"CSystemData", "timeSlotOffset", "time slot offset", "00 00"},
+    {"CSystemData", "alarms", "alarms", "02"},
+    {"CSystemData", "btsType", "BTS type", "03"},
+    // What the installer wrote down.
+    {"CUserData", "userName", "installer name", "t:"},
+    {"CUserData", "year", "installation date", "t:1900/01/01"},
+    {"CUserData", "comments", "comments", "t:"},
+    {"CUserData", "actions", "actions", "t:"},
+    // Identity and versions.
+    // The model stores the software version its options give.
+    {"CLMUType", "softwareVersion", "software version"},
+    {"CLMUType", "lmuType", "LMU type", "t:VAZOZ"},
+    {"CVersionData", "fpgaVersion", "FPGA version", "t:FPGA 2.07"},
+    {"CVersionData", "gpsVersion", "GPS software version", "t:GPS 7.19.02"},
+    {"CVersionData", "dspVersion", "DSP software version", "t:DSP 3.1.4"},
+    {"CVersionData", "hwVersion", "hardware version", "00 00 00 05"},
+    {"CVersionData", "serialNumber", "serial number", "t:VZ831704562"},
+    // Q1 bus.
+    {"CQ1Data", "q1Speed", "Q1 speed", "0007"},
+    {"CQ1Data", "q1Address", "Q1 address", "0083"},
+    // RTD compensation, 15 entries of CI, entry word and delay.
+    {"CRTDCompensationData", "channelCount", "RTD channel count", "0000"},
+    {"CRTDCompensationData", "ci", "RTD table", kRtdTable},
+    // Clock-out timing. Newer firmware carries an extra word in both items (the alarm times a
+    // zero word after it); the unit answers a read of the disable time, which the record only
+    // writes.
+    {.record = "CClockTimingData",
+     .field = "softwareVersion",
+     .name = "software version",
+     .sameAs = kSoftwareVersionItem},
+    {.record = "CClockTimingData",
+     .field = "fixLostAlarmTime",
+     .name = "clock alarm times",
+     .initial = "000A 003C 0078 2710",
+     .newLength = 12,
+     .newAbove = Clock::kLongAlarmTimesAbove,
+     .initialNew = "000A 003C 0078 2710 0001 0000"},
+    {.record = "CClockTimingData",
+     .field = "timingWord2015",
+     .name = "clock disable time",
+     .initial = "0078",
+     .newLength = 4,
+     .newAbove = Clock::kLongClockDisableAbove,
+     .initialNew = "0078 0001",
+     .access = ReadWrite},
+};
+
+// Items no record describes. Ordered by object, then item.
+constexpr ItemRow kUnitOnlyRows[] = {
+    // Object 0: the serial number, as the constellation log asks for it.
+    {.key = {0x00, 0x4006},
+     .name = "serial number",
+     .access = ReadOnly,
+     .check = Text,
+     .length = 32,
+     .sameAs = {records::CVersionData::kObject, records::CVersionData::kSerialNumber}},
+    // Object 12: firmware images.
+    {.key = {0x0C, 0x0008},
+     .name = "active image",
+     .access = ReadOnly,
+     .check = Text,
+     .length = 64,
+     .initial = "t:lmu_183010.bin"},
+    {.key = {0x0C, 0x0009},
+     .name = "inactive image",
+     .access = ReadOnly,
+     .check = Text,
+     .length = 64,
+     .initial = "t:lmu_182022.bin"},
+};
+
+// The byte after the last element of f.
+std::size_t fieldEnd(const FieldRow& f) {
+    return f.offset + (f.count - 1u) * f.stride + f.width();
+}
+
+// The row of an item of a record: its fields, what they say of its access, check, length and
+// answer, and what the unit adds.
+ItemRow recordItem(ItemKey key, std::vector<const FieldRow*> fields, const UnitItem* unit) {
+    ItemRow row{.key = key, .fields = std::move(fields)};
+    bool reads = false, writes = false;
+    std::size_t end = 0, readEnd = 0;
+    for (const FieldRow* f : row.fields) {
+        reads = reads || f->reads();
+        writes = writes || f->writes();
+        if (f->reads()) readEnd = std::max(readEnd, fieldEnd(*f));
+        if (f->rule != records::ItemRule::ByFirmware) end = std::max(end, fieldEnd(*f));
+        if (f->settingRange && !f->isList())
+            row.limit = static_cast<std::uint32_t>(f->settingRange->max);
+        switch (f->encoding) {
+            case records::Encoding::Text:
+                row.check = Text;
+                row.length = static_cast<std::uint8_t>(f->textLimit);
+                break;
+            case records::Encoding::Date:
+                row.check = Date;
+                break;
+            case records::Encoding::SignedPair:
+                row.check = SignedPair;
+                row.answer = Answer::SignedPair;
+                break;
+            default:
+                break;
         }
-        if (!found) continue;
-        row.length = static_cast<std::uint8_t>(end);
-        row.limit = limit;
-        return row;
+        switch (f->rule) {
+            case records::ItemRule::SentTwice:
+                row.check = Twice;
+                break;
+            case records::ItemRule::Trailer:
+                row.check = Trailer;
+                break;
+            case records::ItemRule::Checksum:
+                row.check = Checksum;
+                break;
+            case records::ItemRule::ByFirmware:
+                row.check = ByFirmware;
+                break;
+            default:
+                break;
+        }
+    }
+    row.access = reads && writes ? ReadWrite : reads ? ReadOnly : WriteOnly;
+    if (row.check != Text) row.length = static_cast<std::uint8_t>(end);
+    if (row.check == Twice || row.check == Trailer) {
+        // The unit answers the fields it holds: one copy, or the fields before the trailer.
+        row.answer = Answer::Leading;
+        row.answerLength = static_cast<std::uint8_t>(readEnd);
+    }
+    if (unit != nullptr) {
+        row.name = unit->name;
+        row.initial = unit->initial;
+        row.initialNew = unit->initialNew;
+        row.sameAs = unit->sameAs;
+        if (unit->access) row.access = *unit->access;
+        if (row.check == ByFirmware) {
+            row.newLength = unit->newLength;
+            row.limit = unit->newAbove;
+        }
     }
     return row;
+}
+
+// Where the field a unit item is keyed by lives: its record's object and its item.
+std::optional<ItemKey> keyOf(const UnitItem& unit) {
+    for (const records::RecordLayout& layout : records::recordLayouts()) {
+        if (layout.record != unit.record) continue;
+        if (const FieldRow* f = records::findField(layout.fields, unit.field))
+            return ItemKey{layout.object, f->item};
+    }
+    return std::nullopt;
+}
+
+std::vector<ItemRow> buildCatalogue() {
+    std::vector<ItemRow> rows(std::begin(kUnitOnlyRows), std::end(kUnitOnlyRows));
+    const auto known = [&](ItemKey key) {
+        return std::any_of(rows.begin(), rows.end(),
+                           [&](const ItemRow& r) { return r.key == key; });
+    };
+    // Each item of each record on its object; where two records share an item, the first
+    // record's table describes it.
+    for (const records::RecordLayout& layout : records::recordLayouts()) {
+        for (const FieldRow& f : layout.fields) {
+            const ItemKey key{layout.object, f.item};
+            if (known(key)) continue;
+            std::vector<const FieldRow*> fields;
+            for (const FieldRow& g : layout.fields)
+                if (g.item == f.item) fields.push_back(&g);
+            const UnitItem* unit = nullptr;
+            for (const UnitItem& u : kUnitItems)
+                if (keyOf(u) == key) unit = &u;
+            rows.push_back(recordItem(key, std::move(fields), unit));
+        }
+    }
+    std::sort(rows.begin(), rows.end(),
+              [](const ItemRow& a, const ItemRow& b) { return a.key < b.key; });
+    return rows;
 }
 
 std::uint32_t bigEndian(std::span<const std::uint8_t> bytes) {
@@ -221,10 +263,6 @@ std::uint32_t bigEndian(std::span<const std::uint8_t> bytes) {
     return v;
 }
 
-std::int32_t signed32(std::span<const std::uint8_t> bytes) {
-    return static_cast<std::int32_t>(bigEndian(bytes.first(4)));
-}
-
 ItemStatus checkText(std::span<const std::uint8_t> value, std::size_t maxChars) {
     if (value.empty() || value.size() > maxChars + 1) return ItemStatus::BadLength;
     // One NUL, at the end: a text without its terminator or with bytes after it is refused.
@@ -232,38 +270,62 @@ ItemStatus checkText(std::span<const std::uint8_t> value, std::size_t maxChars) 
     return ItemStatus::Ok;
 }
 
-ItemStatus checkDate(std::span<const std::uint8_t> value) {
+// A raw field value: the number its encoding carries at its offset, or empty when the value is too
+// short for it (texts and dates are not numbers).
+std::optional<std::int64_t> fieldNumber(const FieldRow& f, std::span<const std::uint8_t> value) {
+    const std::size_t width = f.encoding == records::Encoding::SignedPair ? 2 : f.width();
+    if (width == 0 || value.size() < f.offset + width) return std::nullopt;
+    const std::uint32_t raw = bigEndian(value.subspan(f.offset, width));
+    switch (f.encoding) {
+        case records::Encoding::I16:
+            return static_cast<std::int16_t>(raw);
+        case records::Encoding::I32:
+        case records::Encoding::Coordinate:
+            return static_cast<std::int32_t>(raw);
+        default:
+            return raw;
+    }
+}
+
+// Whether a number of field f lies within the range it keeps (in wire counts).
+bool withinRange(const FieldRow& f, double number) {
+    const records::ValueRange range = f.validRange();
+    return number >= range.min * f.scale && number <= range.max * f.scale;
+}
+
+// "YYYY/MM/DD" and a NUL; each part within the range of its field of the date.
+ItemStatus checkDate(const ItemRow& row, std::span<const std::uint8_t> value) {
     if (value.size() != 11) return ItemStatus::BadLength;
     const std::string_view text(reinterpret_cast<const char*>(value.data()), 10);
     if (value[10] != 0 || text[4] != '/' || text[7] != '/') return ItemStatus::BadValue;
-    auto number = [&](std::size_t at, std::size_t n, int& out) {
-        const char* first = text.data() + at;
-        const auto [end, ec] = std::from_chars(first, first + n, out);
-        return ec == std::errc() && end == first + n;
-    };
-    int year = 0, month = 0, day = 0;
-    if (!number(0, 4, year) || !number(5, 2, month) || !number(8, 2, day))
-        return ItemStatus::BadValue;
-    if (month < 1 || month > 12 || day < 1 || day > 31) return ItemStatus::BadValue;
+    constexpr std::size_t kPartAt[] = {0, 5, 8};
+    constexpr std::size_t kPartDigits[] = {4, 2, 2};
+    for (const FieldRow* f : row.fields) {
+        if (f->encoding != records::Encoding::Date || f->offset > 2) continue;
+        const char* first = text.data() + kPartAt[f->offset];
+        const char* last = first + kPartDigits[f->offset];
+        int part = 0;
+        const auto [end, ec] = std::from_chars(first, last, part);
+        if (ec != std::errc() || end != last || !withinRange(*f, part)) return ItemStatus::BadValue;
+    }
     return ItemStatus::Ok;
 }
 
-ItemStatus checkPosition(std::span<const std::uint8_t> value) {
-    if (value.size() != 16) return ItemStatus::BadLength;
-    const std::int32_t latitude = signed32(value.subspan(0));   // 10^-7 degree
-    const std::int32_t longitude = signed32(value.subspan(4));  // 10^-7 degree
-    const std::uint32_t surveyed = bigEndian(value.subspan(12, 2));
-    const std::uint32_t last = bigEndian(value.subspan(14, 2));
-    if (latitude < -900'000'000 || latitude > 900'000'000) return ItemStatus::BadValue;
-    if (longitude < -1'800'000'000 || longitude > 1'800'000'000) return ItemStatus::BadValue;
-    if (surveyed > 1 || last != 1) return ItemStatus::BadValue;
-    return ItemStatus::Ok;
+// The fields, each within its range, then the trailer word.
+ItemStatus checkTrailer(const ItemRow& row, std::span<const std::uint8_t> value) {
+    if (value.size() != row.length + 2u) return ItemStatus::BadLength;
+    for (const FieldRow* f : row.fields) {
+        const auto number = fieldNumber(*f, value);
+        if (number && !withinRange(*f, static_cast<double>(*number))) return ItemStatus::BadValue;
+    }
+    return bigEndian(value.subspan(row.length, 2)) == records::kTrailerWord ? ItemStatus::Ok
+                                                                            : ItemStatus::BadValue;
 }
 
-ItemStatus checkReceiverConfig(std::span<const std::uint8_t> value) {
-    if (value.size() != 44) return ItemStatus::BadLength;
+ItemStatus checkSum(const ItemRow& row, std::span<const std::uint8_t> value) {
+    if (value.size() != row.length) return ItemStatus::BadLength;
     std::uint32_t sum = 0;
-    for (std::size_t i = 0; i < value.size(); i += 2)
+    for (std::size_t i = 0; i + 1 < value.size(); i += 2)
         sum += bigEndian(value.subspan(i, 2));
     return (sum & 0xFFFF) == 0 ? ItemStatus::Ok : ItemStatus::BadValue;
 }
@@ -314,12 +376,7 @@ std::string_view itemStatusText(ItemStatus status) {
 }
 
 std::span<const ItemRow> itemCatalogue() {
-    static const auto catalogue = [] {
-        auto rows = kRows;
-        for (ItemRow& row : rows)
-            row = withRecordLayout(row);
-        return rows;
-    }();
+    static const std::vector<ItemRow> catalogue = buildCatalogue();
     return catalogue;
 }
 
@@ -341,14 +398,7 @@ ItemKey storageKey(const ItemRow& row) {
 }
 
 std::uint32_t firmwareNumber(std::string_view softwareVersion) {
-    if (softwareVersion.size() <= 10) return 0;
-    const std::string_view digits = softwareVersion.substr(10, 6);
-    std::uint32_t value = 0;
-    for (char c : digits) {
-        if (c < '0' || c > '9') break;
-        value = value * 10 + static_cast<std::uint32_t>(c - '0');
-    }
-    return value;
+    return static_cast<std::uint32_t>(records::firmwareNumber(softwareVersion));
 }
 
 ItemStatus checkValue(const ItemRow& row, std::span<const std::uint8_t> value,
@@ -365,7 +415,7 @@ ItemStatus checkValue(const ItemRow& row, std::span<const std::uint8_t> value,
         case Text:
             return checkText(value, row.length);
         case Date:
-            return checkDate(value);
+            return checkDate(row, value);
         case Twice: {
             if (value.size() != 2u * row.length) return ItemStatus::BadLength;
             const auto first = value.first(row.length);
@@ -374,10 +424,10 @@ ItemStatus checkValue(const ItemRow& row, std::span<const std::uint8_t> value,
                 return ItemStatus::BadValue;
             return withinLimit(first, row.limit) ? ItemStatus::Ok : ItemStatus::BadValue;
         }
-        case Position:
-            return checkPosition(value);
-        case ReceiverConfig:
-            return checkReceiverConfig(value);
+        case Trailer:
+            return checkTrailer(row, value);
+        case Checksum:
+            return checkSum(row, value);
         case ByFirmware: {
             const std::size_t expected = firmware > row.limit ? row.newLength : row.length;
             return value.size() == expected ? ItemStatus::Ok : ItemStatus::BadLength;

@@ -1,11 +1,13 @@
 #pragma once
 
-// The parameter items the simulated unit holds: one table that the model, the state file, the
-// commands and the tests all walk.
+// The parameter items the simulated unit holds: one catalogue that the model, the state file, the
+// commands and the tests all walk. The items the records describe take their ids, layout, ranges
+// and access from the records' field tables; the simulator adds only what is the unit's own (the
+// values of a fresh unit, and checks the tables do not express), and the few items no record has.
 //
 // Every item is stored in the layout a write request carries ("stored bytes") and answered in the
 // layout a read answer carries; for most items the two are the same bytes. Where they differ the
-// table says how a read is answered from the stored bytes.
+// row says how a read is answered from the stored bytes.
 
 #include <compare>
 #include <cstdint>
@@ -14,6 +16,9 @@
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "records/FieldTable.h"
+#include "records/LMUType.h"
 
 namespace orvento::sim {
 
@@ -39,14 +44,14 @@ enum class Access : std::uint8_t {
 
 // How a written value is checked before it is stored.
 enum class Check : std::uint8_t {
-    Length,          // exactly `length` bytes; a 1- or 2-byte value at most `limit` (0: any)
-    SignedPair,      // 2 bytes (a value of zero or more) or 4 bytes (0, then the value negated)
-    Text,            // at most `length` characters, then one NUL and nothing after it
-    Date,            // "YYYY/MM/DD" and a NUL, a real month and day
-    Twice,           // the same `length`-byte value twice, at most `limit` (0: any)
-    Position,        // latitude, longitude, altitude (i32 each), surveyed flag 0/1, then word 1
-    ReceiverConfig,  // 22 words that sum to 0 modulo 65536
-    ByFirmware,      // `length` bytes up to firmware number `limit`, `newLength` bytes above it
+    Length,      // exactly `length` bytes; a 1- or 2-byte value at most `limit` (0: any)
+    SignedPair,  // 2 bytes (a value of zero or more) or 4 bytes (0, then the value negated)
+    Text,        // at most `length` characters, then one NUL and nothing after it
+    Date,        // "YYYY/MM/DD" and a NUL, each part within the range of its field
+    Twice,       // the same `length`-byte value twice, at most `limit` (0: any)
+    Trailer,     // `length` bytes of fields, each within the range of its field, then the trailer
+    Checksum,    // `length` bytes of words that sum to 0 modulo 65536
+    ByFirmware,  // `length` bytes up to firmware number `limit`, `newLength` bytes above it
 };
 
 // How a read is answered from the stored bytes.
@@ -88,6 +93,8 @@ struct ItemRow {
     std::string_view initialNew{};
     // The same value seen through another object (the unit keeps it once).
     ItemKey sameAs = kNoAlias;
+    // The item's fields in its record's table (none for an item no record describes).
+    std::vector<const records::FieldRow*> fields{};
 };
 
 // The whole catalogue, ordered by object and item.
@@ -100,7 +107,8 @@ ItemKey storageKey(const ItemRow& row);
 // The software version text the unit reports unless told otherwise; characters 10-15 hold its
 // firmware number.
 inline constexpr std::string_view kDefaultSoftwareVersion = "LMU SW V7 183010 2009-04-21";
-inline constexpr ItemKey kSoftwareVersionItem{0x09, 0x0001};
+inline constexpr ItemKey kSoftwareVersionItem{records::CLMUType::kObject,
+                                              records::CLMUType::kSoftwareVersion};
 
 // The decimal number in characters 10-15 of a version text, leading digits only; 0 when none.
 std::uint32_t firmwareNumber(std::string_view softwareVersion);

@@ -3,7 +3,7 @@
 namespace orvento::app {
 
 RecordDialog::RecordDialog(const DialogContext& context)
-    : MessageWindow(context.records.loop),
+    : MessageWindow(*context.records.loop),  // a dialog always runs on a loop
       DialogModel(context.strings),
       m_fullControl(context.fullControl) {}
 
