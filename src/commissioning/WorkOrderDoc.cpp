@@ -84,6 +84,13 @@ void CWorkOrderDoc::clear() {
     m_chosen = 0;
 }
 
+void CWorkOrderDoc::dropAfter(const LoadResult& failed) {
+    std::vector<std::string> names = std::move(m_distNames);
+    clear();
+    // The picker stopped the load: the names it was offered stay, for a list.
+    if (failed.failure == LoadFailure::Cancelled) m_distNames = std::move(names);
+}
+
 LoadResult CWorkOrderDoc::Load(const std::filesystem::path& path, const LoadOptions& options) {
     clear();
     std::unique_ptr<std::FILE, FileClose> file(std::fopen(path.c_str(), "rb"));
@@ -100,7 +107,7 @@ LoadResult CWorkOrderDoc::Load(const std::filesystem::path& path, const LoadOpti
     };
     LoadResult result = parse(read, sizeError ? 0 : size, path.string(), options);
     if (result) result = select(options.pick);
-    if (!result) clear();
+    if (!result) dropAfter(result);
     return result;
 }
 
@@ -117,7 +124,7 @@ LoadResult CWorkOrderDoc::loadBuffer(std::string_view content, const std::string
     };
     LoadResult result = parse(read, content.size(), name, options);
     if (result) result = select(options.pick);
-    if (!result) clear();
+    if (!result) dropAfter(result);
     return result;
 }
 

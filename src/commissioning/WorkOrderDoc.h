@@ -65,8 +65,8 @@ public:
                           const LoadOptions& options);
 
     bool loaded() const { return m_lmu != nullptr; }
-    // The distinguished names of every LMU the file held, in document order, and the chosen one's
-    // index.
+    // The distinguished names of every LMU the file held, in document order (also after the picker
+    // stopped the load), and the chosen one's index.
     const std::vector<std::string>& distNames() const { return m_distNames; }
     std::size_t chosenIndex() const { return m_chosen; }
 
@@ -100,6 +100,8 @@ private:
     using ChunkReader = std::function<std::size_t(char* buffer, std::size_t size, bool& failed)>;
 
     void clear();
+    // Discards what a failed load left.
+    void dropAfter(const LoadResult& failed);
     LoadResult parse(const ChunkReader& read, std::uint64_t total, const std::string& name,
                      const LoadOptions& options);
     LoadResult select(const LmuPicker& pick);

@@ -131,12 +131,13 @@ TEST(WorkOrderLoad, MissingFileNamesItAndTheReason) {
     EXPECT_NE(result.detail.find("No such file"), std::string::npos);
 }
 
-TEST(WorkOrderLoad, PickerStoppingTheLoadLeavesNothing) {
+TEST(WorkOrderLoad, PickerStoppingTheLoadLeavesOnlyTheNames) {
     CWorkOrderDoc doc;
     const auto loaded = load(doc, plan(fullLmu("A/LMU-1") + fullLmu("B/LMU-2")), std::nullopt);
     EXPECT_EQ(loaded.result.failure, LoadFailure::Cancelled);
     EXPECT_FALSE(doc.loaded());
-    EXPECT_EQ(doc.distNames(), Names{});
+    EXPECT_EQ(doc.document(), nullptr);
+    EXPECT_EQ(doc.distNames(), (Names{"A/LMU-1", "B/LMU-2"}));
 }
 
 TEST(WorkOrderLoad, ANewLoadDiscardsThePreviousDocument) {
