@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDesktopServices>
+#include <QFileDialog>
 #include <QIcon>
 #include <QMdiArea>
 #include <QMenuBar>
@@ -19,14 +20,16 @@
 #include "gui/AboutDlg.h"
 #include "gui/ChildFrame.h"
 #include "gui/CommParamDlg.h"
-#include "gui/PasswordDlg.h"
-#include "gui/ProgressBar.h"
 #include "gui/ConnectingDialog.h"
 #include "gui/MMStatusBar.h"
 #include "gui/MonitorSubWindow.h"
+#include "gui/PasswordDlg.h"
+#include "gui/ProgressBar.h"
 #include "gui/QtPrompt.h"
+#include "gui/ReadingProgressDlg.h"
 #include "gui/SerialDevices.h"
 #include "gui/WindowPlacement.h"
+#include "gui/WorkOrderLmuDlg.h"
 #include "settings/SettingsKeys.h"
 
 namespace orvento::gui {
@@ -88,6 +91,11 @@ MainWindow::MainWindow(Context context, QWidget* parent)
         m_context.browsers, m_context.accessLevel, gaugeFactory(*m_statusBar),
         m_context.prepareRemote};
     m_frame = std::make_unique<app::CMainFrame>(m_context.loop, std::move(services), *this);
+    m_lmuChooser =
+        std::make_unique<WorkOrderLmuChooser>(m_context.strings, [this] { return this; });
+    m_frame->workOrder().setChooser(m_lmuChooser.get());
+    m_frame->workOrder().setProgress(
+        [this] { return std::make_unique<ReadingProgressDlg>(m_context.strings, this); });
     for (MonitorSubWindow* monitor : m_monitors)
         monitor->setHandler(&m_frame->handler());
     routeWindowCommands();
@@ -210,6 +218,12 @@ void MainWindow::routeWindowCommands() {
         about.exec();
     });
     m_frame->route(kNew, [this] { CChildFrame::open(*m_mdi); });
+    m_frame->route(kOpenWorkOrder, [this] {
+        const QString path = QFileDialog::getOpenFileName(
+            this, tr("Open Work Order"), QString(),
+            qs(m_context.strings.text(core::strings::kWorkOrderFileFilter)));
+        if (!path.isEmpty()) m_frame->openWorkOrder(path.toStdString(), -1);
+    });
 }
 
 QAction* MainWindow::action(int command) const {
