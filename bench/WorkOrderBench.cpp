@@ -1,12 +1,13 @@
 // Reading a work order against parsing it: for each plan file, `orvento-cli workorder show` (parse
 // with the LMU filter and the tree builder for what it keeps, choose an LMU, read its values) is
 // timed against a bare SAX parse of the same file with empty callbacks, each in a process of its
-// own so that the peak resident memory is each one's. Prints the best of a few runs, the ratio,
-// and the peak RSS.
+// own so that the peak resident memory is each one's. Prints the best processor time of a few runs
+// (and the wall time of that run), the ratio, and the peak RSS.
 //
 //   bench_workorder PLAN.xml...          the table
 //   bench_workorder --sax PLAN.xml       the bare parse alone (run by the table)
 
+#include <fcntl.h>
 #include <libxml/parser.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -24,7 +25,7 @@
 namespace {
 
 constexpr std::size_t kChunk = 256 * 1024;  // the reader's chunk size
-constexpr int kRuns = 3;
+constexpr int kRuns = 5;
 
 // The bare parse: the push parser with the same options and chunks, every callback empty.
 int saxParse(const char* path) {
@@ -54,7 +55,9 @@ int saxParse(const char* path) {
 }
 
 struct Run {
-    double seconds = 0;
+    double seconds = 0;  // processor time, user and system: steadier than the wall clock on a
+                         // machine that is busy with other work
+    double wall = 0;
     long peakKiB = 0;
     int status = -1;
 };
@@ -64,10 +67,12 @@ Run runProcess(const std::vector<std::string>& args) {
     for (const std::string& a : args)
         argv.push_back(const_cast<char*>(a.c_str()));
     argv.push_back(nullptr);
+    std::fflush(stdout);  // the child must not write out this process's buffer again
     const auto start = std::chrono::steady_clock::now();
     const pid_t pid = ::fork();
     if (pid == 0) {
-        if (std::freopen("/dev/null", "w", stdout) == nullptr) _exit(127);
+        const int devNull = ::open("/dev/null", O_WRONLY);
+        if (devNull < 0 || ::dup2(devNull, STDOUT_FILENO) < 0) _exit(127);
         ::execv(argv[0], argv.data());
         _exit(127);
     }
@@ -75,7 +80,11 @@ Run runProcess(const std::vector<std::string>& args) {
     int status = 0;
     rusage usage{};
     ::wait4(pid, &status, 0, &usage);
-    run.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    run.wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    const auto seconds = [](const timeval& t) {
+        return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) / 1e6;
+    };
+    run.seconds = seconds(usage.ru_utime) + seconds(usage.ru_stime);
     run.peakKiB = usage.ru_maxrss;
     run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     return run;
@@ -113,8 +122,8 @@ int main(int argc, char** argv) {
         return 2;
     }
     const std::string self = std::filesystem::canonical("/proc/self/exe").string();
-    std::printf("%-14s %9s %11s %11s %7s %14s %14s\n", "plan", "MB", "show s", "SAX s", "ratio",
-                "show peak MiB", "SAX peak MiB");
+    std::printf("%-14s %7s %9s %9s %7s %10s %10s %9s %9s\n", "plan", "MB", "show s", "SAX s",
+                "ratio", "show wall", "SAX wall", "show MiB", "SAX MiB");
     int result = 0;
     for (int i = 1; i < argc; ++i) {
         const std::string plan = argv[i];
@@ -128,12 +137,15 @@ int main(int argc, char** argv) {
             result = 1;
             continue;
         }
-        std::printf("%-14s %9.1f %11.3f %11.3f %7.3f %14.1f %14.1f\n",
+        std::printf("%-14s %7.1f %9.3f %9.3f %7.3f %10.3f %10.3f %9.1f %9.1f\n",
                     std::filesystem::path(plan).filename().c_str(), mb, show.seconds, sax.seconds,
-                    show.seconds / sax.seconds, static_cast<double>(show.peakKiB) / 1024.0,
+                    show.seconds / sax.seconds, show.wall, sax.wall,
+                    static_cast<double>(show.peakKiB) / 1024.0,
                     static_cast<double>(sax.peakKiB) / 1024.0);
     }
-    std::printf("(ratio: show time / bare SAX parse time, best of %d; target at most 1.15)\n",
-                kRuns);
+    std::printf(
+        "(s: processor seconds, best of %d; ratio: show / bare SAX parse, target at most 1.15;\n"
+        " MiB: peak resident memory)\n",
+        kRuns);
     return result;
 }

@@ -1,5 +1,7 @@
 #include "commissioning/LMUSAXContentHandler.h"
 
+#include <libxml/dict.h>
+
 #include <cstring>
 #include <new>
 
@@ -11,22 +13,31 @@ const char* text(const xmlChar* s) {
     return reinterpret_cast<const char*>(s);
 }
 
-bool named(const xmlChar* localName, const char* name) {
-    return localName != nullptr && std::strcmp(text(localName), name) == 0;
+// The parser hands names over as strings of its dictionary, so the names looked for are looked up
+// there once and compared by address; the text comparison is the fallback (and cheap: most names
+// differ in their first letter).
+bool named(const xmlChar* name, const xmlChar* interned, const char* wanted) {
+    if (name == interned) return true;
+    return name != nullptr && name[0] == static_cast<unsigned char>(wanted[0]) &&
+           std::strcmp(text(name), wanted) == 0;
 }
 
+}  // namespace
+
 // SAX2 passes attributes as five pointers each: local name, prefix, URI, value start, value end.
-bool isLmu(int nbAttributes, const xmlChar** attributes) {
+bool LMUSAXContentHandler::isLmu(int nbAttributes, const xmlChar** attributes) const {
     for (int i = 0; i < nbAttributes; ++i) {
         const xmlChar** a = attributes + 5 * i;
-        if (a[2] != nullptr || !named(a[0], "class")) continue;  // "class" in no namespace
+        if (a[2] != nullptr || !named(a[0], m_class, "class")) continue;  // in no namespace
         const auto length = static_cast<std::size_t>(a[4] - a[3]);
         return length == 3 && std::memcmp(a[3], "LMU", 3) == 0;
     }
     return false;
 }
 
-}  // namespace
+bool LMUSAXContentHandler::isManagedObject(const xmlChar* localName) const {
+    return named(localName, m_managedObject, "managedObject");
+}
 
 void LMUSAXContentHandler::install(xmlParserCtxt& ctxt) {
     m_builder = *ctxt.sax;
@@ -34,18 +45,36 @@ void LMUSAXContentHandler::install(xmlParserCtxt& ctxt) {
     sax.startDocument = &startDocument;
     sax.startElementNs = &startElementNs;
     sax.endElementNs = &endElementNs;
-    sax.characters = &characters;
-    sax.ignorableWhitespace = &characters;
-    sax.cdataBlock = &cdataBlock;
-    sax.reference = &reference;
-    sax.comment = &comment;
-    sax.processingInstruction = &processingInstruction;
+    setContentHandlers(sax, true);
     sax.externalSubset = &externalSubset;
     sax.resolveEntity = &resolveEntity;
     sax.serror = &structuredError;
     sax.error = nullptr;
     sax.warning = nullptr;
     ctxt._private = this;
+    if (ctxt.dict != nullptr) {
+        m_managedObject =
+            xmlDictLookup(ctxt.dict, reinterpret_cast<const xmlChar*>("managedObject"), -1);
+        m_class = xmlDictLookup(ctxt.dict, reinterpret_cast<const xmlChar*>("class"), -1);
+    }
+}
+
+// While content is dropped the parser is given no content handlers at all: it then does not call
+// out for each piece of text of the (mostly dropped) plan. The handlers check the flag as well.
+void LMUSAXContentHandler::setContentHandlers(xmlSAXHandler& sax, bool on) {
+    sax.characters = on ? &characters : nullptr;
+    sax.ignorableWhitespace = on ? &characters : nullptr;
+    sax.cdataBlock = on ? &cdataBlock : nullptr;
+    sax.reference = on ? &reference : nullptr;
+    sax.comment = on ? &comment : nullptr;
+    sax.processingInstruction = on ? &processingInstruction : nullptr;
+}
+
+void LMUSAXContentHandler::setForwarding(void* ctx, bool on) {
+    if (m_forwarding == on) return;
+    m_forwarding = on;
+    if (auto* ctxt = static_cast<xmlParserCtxt*>(ctx); ctxt->sax != nullptr)
+        setContentHandlers(*ctxt->sax, on);
 }
 
 LMUSAXContentHandler& LMUSAXContentHandler::of(void* ctx) {
@@ -69,7 +98,7 @@ bool LMUSAXContentHandler::keepText(void* ctx, int length) {
 
 void LMUSAXContentHandler::startDocument(void* ctx) {
     LMUSAXContentHandler& self = of(ctx);
-    self.m_forwarding = true;
+    self.setForwarding(ctx, true);
     self.m_around.clear();
     self.m_keptText = 0;
     if (self.m_builder.startDocument != nullptr) self.m_builder.startDocument(ctx);
@@ -82,14 +111,14 @@ void LMUSAXContentHandler::startElementNs(void* ctx, const xmlChar* localname,
                                           const xmlChar** attributes) {
     LMUSAXContentHandler& self = of(ctx);
     self.m_keptText = 0;
-    if (named(localname, "managedObject")) {
+    if (self.isManagedObject(localname)) {
         try {
             self.m_around.push_back(self.m_forwarding);
         } catch (const std::bad_alloc&) {
             self.fail(ctx, "out of memory", true);
             return;
         }
-        self.m_forwarding = isLmu(nbAttributes, attributes);
+        self.setForwarding(ctx, self.isLmu(nbAttributes, attributes));
     }
     if (self.m_forwarding && self.m_builder.startElementNs != nullptr)
         self.m_builder.startElementNs(ctx, localname, prefix, uri, nbNamespaces, namespaces,
@@ -102,8 +131,8 @@ void LMUSAXContentHandler::endElementNs(void* ctx, const xmlChar* localname, con
     self.m_keptText = 0;
     if (self.m_forwarding && self.m_builder.endElementNs != nullptr)
         self.m_builder.endElementNs(ctx, localname, prefix, uri);
-    if (named(localname, "managedObject") && !self.m_around.empty()) {
-        self.m_forwarding = self.m_around.back();
+    if (self.isManagedObject(localname) && !self.m_around.empty()) {
+        self.setForwarding(ctx, self.m_around.back());
         self.m_around.pop_back();
     }
 }

@@ -42,6 +42,10 @@ public:
 
 private:
     static LMUSAXContentHandler& of(void* ctx);
+    static void setContentHandlers(xmlSAXHandler& sax, bool on);
+    void setForwarding(void* ctx, bool on);
+    bool isManagedObject(const xmlChar* localName) const;
+    bool isLmu(int nbAttributes, const xmlChar** attributes) const;
     // Stops the parse with this reason.
     void fail(void* ctx, std::string reason, bool outOfMemory = false);
     // Counts kept text; false (and the parse stopped) once a text node would exceed the limit.
@@ -64,7 +68,9 @@ private:
                                            const xmlChar* systemId);
     static void structuredError(void* ctx, xmlErrorPtr error);
 
-    xmlSAXHandler m_builder{};  // the tree builder's handlers
+    xmlSAXHandler m_builder{};                 // the tree builder's handlers
+    const xmlChar* m_managedObject = nullptr;  // the names in the parser's dictionary
+    const xmlChar* m_class = nullptr;
     bool m_forwarding = true;
     std::vector<bool> m_around;  // forwarding state before each open managed object
     std::size_t m_keptText = 0;  // length of the kept text node being built

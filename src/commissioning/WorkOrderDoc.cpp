@@ -25,8 +25,11 @@ const char* text(const xmlChar* s) {
 }
 
 // The parser never loads an external DTD or entity and never reaches the network; entities are
-// not substituted, so a reference to an external one stays a reference.
-constexpr int kParseOptions = XML_PARSE_NONET | XML_PARSE_BIG_LINES;
+// not substituted, so a reference to an external one stays a reference. The tree keeps its own
+// copies of names and short texts instead of putting them into the parser's dictionary: the
+// dictionary then holds little more than the plan's element and attribute names, and every name
+// the parser looks up in the (mostly dropped) plan is found quicker.
+constexpr int kParseOptions = XML_PARSE_NONET | XML_PARSE_BIG_LINES | XML_PARSE_NODICT;
 
 constexpr char kNeighbourList[] = "lmuDefaultNeighbourList";
 
