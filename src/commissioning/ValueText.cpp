@@ -1,5 +1,6 @@
 #include "commissioning/ValueText.h"
 
+#include <algorithm>
 #include <array>
 #include <charconv>
 #include <cmath>
@@ -83,6 +84,39 @@ std::optional<char32_t> nextCodePoint(std::string_view text, std::size_t& i) {
     return c;
 }
 
+// Roughly the power of ten of a well-formed number that does not fit a double: above 0 it is
+// too large, at or below 0 too small.
+long decimalMagnitude(std::string_view number) {
+    std::size_t i = (number.front() == '-') ? 1 : 0;
+    long magnitude = 0;
+    bool significant = false;
+    for (; i < number.size() && isDigit(number[i]); ++i) {
+        significant = significant || number[i] != '0';
+        if (significant) ++magnitude;
+    }
+    if (i < number.size() && number[i] == '.') {
+        for (++i; i < number.size() && isDigit(number[i]) && !significant; ++i) {
+            if (number[i] != '0') {
+                significant = true;
+                break;
+            }
+            --magnitude;
+        }
+        while (i < number.size() && isDigit(number[i]))
+            ++i;
+    }
+    if (i < number.size() && (number[i] == 'e' || number[i] == 'E')) {
+        ++i;
+        const bool negativeExponent = i < number.size() && number[i] == '-';
+        if (i < number.size() && (number[i] == '+' || number[i] == '-')) ++i;
+        long exponent = 0;
+        for (; i < number.size() && isDigit(number[i]); ++i)
+            exponent = std::min(exponent * 10 + (number[i] - '0'), 1'000'000'000L);
+        magnitude += negativeExponent ? -exponent : exponent;
+    }
+    return magnitude;
+}
+
 void appendUtf8(std::string& out, char32_t c) {
     if (c < 0x80) {
         out += static_cast<char>(c);
@@ -146,11 +180,7 @@ double realFromText(std::string_view text) {
     if (error == std::errc::result_out_of_range) {
         // Too small a magnitude reads as zero, too large a one as the largest finite value.
         const bool negative = number.front() == '-';
-        const bool tooLarge = [&] {
-            const std::size_t e = number.find_first_of("eE");
-            return e == std::string_view::npos || number[e + 1] != '-';
-        }();
-        if (!tooLarge) return negative ? -0.0 : 0.0;
+        if (decimalMagnitude(number) <= 0) return negative ? -0.0 : 0.0;
         return negative ? std::numeric_limits<double>::lowest()
                         : std::numeric_limits<double>::max();
     }

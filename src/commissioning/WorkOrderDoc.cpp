@@ -4,6 +4,8 @@
 #include <libxml/tree.h>
 #include <libxml/xpath.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <new>
@@ -133,7 +135,8 @@ LoadResult CWorkOrderDoc::loadBuffer(std::string_view content, const std::string
 
 LoadResult CWorkOrderDoc::parse(const ChunkReader& read, std::uint64_t total,
                                 const std::string& name, const LoadOptions& options) {
-    const std::size_t chunkSize = std::max<std::size_t>(options.chunkSize, 64);
+    constexpr std::size_t kLargestChunk = 64u << 20;  // what the parser takes in one call, at most
+    const std::size_t chunkSize = std::clamp<std::size_t>(options.chunkSize, 64, kLargestChunk);
     std::vector<char> buffer(chunkSize);
     bool readFailed = false;
     std::size_t n = read(buffer.data(), buffer.size(), readFailed);

@@ -45,7 +45,7 @@ TEST(IntegerFromText, LeadingNumberRules) {
 TEST(RealFromText, LeadingNumberRules) {
     struct Case {
         const char* name;
-        const char* text;
+        std::string text;
         double expected;
     };
     const Case cases[] = {
@@ -70,6 +70,11 @@ TEST(RealFromText, LeadingNumberRules) {
         {"too large saturates", "1e999", std::numeric_limits<double>::max()},
         {"too large negative saturates", "-1e999", std::numeric_limits<double>::lowest()},
         {"too small reads as zero", "1e-999", 0.0},
+        {"too small without exponent reads as zero", "0." + std::string(400, '0') + "1", 0.0},
+        {"too large without exponent saturates", "1" + std::string(400, '0'),
+         std::numeric_limits<double>::max()},
+        {"large digits with a small exponent read as zero", "1" + std::string(100, '0') + "e-999",
+         0.0},
     };
     for (const Case& c : cases)
         EXPECT_EQ(realFromText(c.text), c.expected) << c.name;
