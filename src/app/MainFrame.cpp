@@ -48,6 +48,11 @@ CMainFrame::CMainFrame(core::MessageLoop& loop, Services services, FrameView& vi
                                      m_services.progress});
     m_lmuType = std::make_unique<records::CLMUType>(
         records::RecordContext{&loop, handle(), m_handler.get(), m_services.gauges});
+    m_workOrder = std::make_unique<WorkOrderHolder>(
+        WorkOrderHolder::Services{m_services.prompt, m_services.strings, nullptr, {}});
+    m_openWorkOrder = [this](const std::string& path, int site) {
+        return m_workOrder->open(path, site);
+    };
 }
 
 CMainFrame::~CMainFrame() {
@@ -65,10 +70,17 @@ void CMainFrame::create(const StartOptions& options) {
 }
 
 bool CMainFrame::openStartWorkOrder(int siteNumber) {
-    if (m_start.workOrderPath.empty() || !m_openWorkOrder) return false;
-    // A work order that cannot be read leaves the one loaded before.
-    const bool opened = m_openWorkOrder(m_start.workOrderPath, siteNumber);
-    m_workOrderLoaded = opened || m_workOrderLoaded;
+    if (m_start.workOrderPath.empty()) return false;
+    return openWorkOrder(m_start.workOrderPath, siteNumber);
+}
+
+bool CMainFrame::openWorkOrder(const std::string& path, int siteNumber) {
+    m_reportReady = false;
+    if (!m_openWorkOrder) return false;
+    const bool opened = m_openWorkOrder(path, siteNumber);
+    // A file that cannot be parsed leaves the work order loaded before; one whose values cannot
+    // be read leaves none.
+    m_workOrderLoaded = opened || (m_workOrderLoaded && m_workOrder->loaded());
     return opened;
 }
 

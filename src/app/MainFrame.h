@@ -8,6 +8,7 @@
 #include "app/Commands.h"
 #include "app/FrameView.h"
 #include "app/MenuModel.h"
+#include "app/WorkOrderHolder.h"
 #include "core/MessageWindow.h"
 #include "core/Prompt.h"
 #include "core/StringTable.h"
@@ -69,6 +70,11 @@ public:
     bool isChecked(int id) const { return id == cmd::kAdvanced && m_advanced; }
     void route(int id, std::function<void()> action);
     void setWorkOrderOpener(WorkOrderOpener opener) { m_openWorkOrder = std::move(opener); }
+    // Open Work Order with the chosen file (also the command line's work order); true when its
+    // data was taken. The commissioning report of an earlier run is no longer offered.
+    bool openWorkOrder(const std::string& path, int siteNumber);
+    const WorkOrderHolder& workOrder() const { return *m_workOrder; }
+    WorkOrderHolder& workOrder() { return *m_workOrder; }
 
     // The command-update pass: hides the status windows whose commands the unit or the settings
     // rule out. The window then asks isEnabled for each command.
@@ -129,6 +135,7 @@ private:
     FrameView& m_view;
     std::unique_ptr<link::CCommHandler> m_handler;
     std::unique_ptr<records::CLMUType> m_lmuType;
+    std::unique_ptr<WorkOrderHolder> m_workOrder;
     MenuModel m_menu = MenuModel::frameMenu();
     std::map<int, std::string> m_savedMenuText;
     std::map<int, std::function<void()>> m_routes;

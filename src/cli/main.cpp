@@ -7,6 +7,7 @@
 
 #include <cstring>
 #include <iostream>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -18,6 +19,7 @@
 #include "cli/RecordCommands.h"
 #include "cli/RecordFields.h"
 #include "cli/RemoteCommands.h"
+#include "cli/WorkOrderCommands.h"
 #include "core/Hex.h"
 #include "link/PortNames.h"
 
@@ -189,6 +191,18 @@ int main(int argc, char** argv) {
                     "share an item with a given one take their defaults)");
     write->footer("Records and their fields:\n" + cli::recordsHelp());
 
+    std::string workOrderFile;
+    std::optional<std::string> workOrderLmu;
+    auto* workOrder = app.add_subcommand("workorder", "Read a work order file (no unit needed)");
+    workOrder->require_subcommand(1);
+    auto* workOrderShow = workOrder->add_subcommand(
+        "show",
+        "Print the planned values of the work order's LMU; with several LMUs and no --lmu, list\n"
+        "their distinguished names");
+    workOrderShow->add_option("FILE", workOrderFile, "Work order file (XML)")->required();
+    workOrderShow->add_option("--lmu", workOrderLmu, "The LMU to read, by its distName")
+        ->type_name("DISTNAME");
+
     try {
         app.parse(argc, argv);
     } catch (const CLI::ParseError& e) {
@@ -234,6 +248,8 @@ int main(int argc, char** argv) {
     int code = cli::kExitUsage;
     if (!remoteName.empty() && !units->parsed() && !cli::resolveRemoteName(link, remoteName, io)) {
         code = cli::kExitFailed;
+    } else if (workOrderShow->parsed()) {
+        code = cli::runWorkOrderShow(workOrderFile, workOrderLmu, io);
     } else if (units->parsed()) {
         code = cli::runUnits(link, io);
     } else if (identify->parsed()) {

@@ -109,6 +109,27 @@ constexpr std::array kBuiltIn = {
     BuiltIn{strings::kEnterDate,
             "The date is not a valid date.\n\nChoose the date in the Date box."},
     BuiltIn{strings::kTextTooLong, "The text is too long.\n\nShorten it to at most %1 characters."},
+    BuiltIn{strings::kWorkOrderReadError, "Error reading the Work Order file."},
+    BuiltIn{strings::kWorkOrderOutOfMemory,
+            "Out of memory error while reading the Work Order file."},
+    BuiltIn{strings::kXmlParserFailed,
+            "Creating XML parser failed.\n\nCheck that the libxml2 library has been correctly "
+            "installed on\nyour system."},
+    BuiltIn{strings::kWorkOrderParseFailed, "Parsing the work order file failed."},
+    BuiltIn{strings::kWorkOrderNoLmu,
+            "The work order file has no LMU units. Commission data\ncan't be loaded."},
+    BuiltIn{strings::kLmuSelectionCaption, "Select LMU for Commissioning"},
+    BuiltIn{strings::kLmuSelectionLabel, "LMU Units:"},
+    BuiltIn{strings::kLmuSelectionFilter, "Type part of a name to shorten the list"},
+    BuiltIn{strings::kWorkOrderReading, "Reading the work order..."},
+    BuiltIn{strings::kWorkOrderMissingParameter,
+            "The LMU's parameter \"%s\" is missing from the work order. Add it to the file and "
+            "open the work order again."},
+    BuiltIn{strings::kWorkOrderMissingNeighbours,
+            "The LMU's default neighbour list (lmuDefaultNeighbourList) is missing from the work "
+            "order, or one of its items lacks a parameter. Correct the file and open the work "
+            "order again."},
+    BuiltIn{strings::kWorkOrderFileFilter, "Work Order Files (*.xml);;All files (*)"},
 };
 
 }  // namespace

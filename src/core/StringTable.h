@@ -24,6 +24,8 @@ inline constexpr std::uint32_t kNeighbourListInvalid = 61238;
 inline constexpr std::uint32_t kDeviceNotConnected = 61239;
 inline constexpr std::uint32_t kIncompatibleUnit = 61241;
 inline constexpr std::uint32_t kSettingsKey = 61248;
+inline constexpr std::uint32_t kWorkOrderReadError = 61249;
+inline constexpr std::uint32_t kWorkOrderOutOfMemory = 61250;
 inline constexpr std::uint32_t kProgressPane = 61263;
 inline constexpr std::uint32_t kConnectionFailed = 61264;
 inline constexpr std::uint32_t kSaveReportTitle = 61266;
@@ -32,6 +34,9 @@ inline constexpr std::uint32_t kMeasurementModeQuestion = 61269;
 inline constexpr std::uint32_t kResetQuestion = 61277;
 inline constexpr std::uint32_t kPacketSizeRange = 61284;
 inline constexpr std::uint32_t kRestartQuestion = 61285;
+inline constexpr std::uint32_t kXmlParserFailed = 61288;
+inline constexpr std::uint32_t kWorkOrderParseFailed = 61289;
+inline constexpr std::uint32_t kWorkOrderNoLmu = 61290;
 inline constexpr std::uint32_t kPacketSizeOdd = 61294;
 inline constexpr std::uint32_t kChannelCountRange = 61296;
 inline constexpr std::uint32_t kCiRange = 61297;
@@ -79,6 +84,14 @@ inline constexpr std::uint32_t kBerStopButton = 62356;
 // The parameter dialogs' own texts.
 inline constexpr std::uint32_t kEnterDate = 62300;
 inline constexpr std::uint32_t kTextTooLong = 62301;
+// The work order's texts of this program's own.
+inline constexpr std::uint32_t kLmuSelectionCaption = 62100;
+inline constexpr std::uint32_t kLmuSelectionLabel = 62101;
+inline constexpr std::uint32_t kLmuSelectionFilter = 62102;
+inline constexpr std::uint32_t kWorkOrderReading = 62103;
+inline constexpr std::uint32_t kWorkOrderMissingParameter = 62104;
+inline constexpr std::uint32_t kWorkOrderMissingNeighbours = 62105;
+inline constexpr std::uint32_t kWorkOrderFileFilter = 62106;
 }  // namespace strings
 
 // The program's texts by number. Built-in texts can be replaced one by one (a resource file beside

@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDesktopServices>
+#include <QFileDialog>
 #include <QIcon>
 #include <QMdiArea>
 #include <QMenuBar>
@@ -25,8 +26,10 @@
 #include "gui/PasswordDlg.h"
 #include "gui/ProgressBar.h"
 #include "gui/QtPrompt.h"
+#include "gui/ReadingProgressDlg.h"
 #include "gui/SerialDevices.h"
 #include "gui/WindowPlacement.h"
+#include "gui/WorkOrderLmuDlg.h"
 #include "settings/SettingsKeys.h"
 
 namespace orvento::gui {
@@ -89,6 +92,11 @@ MainWindow::MainWindow(Context context, QWidget* parent)
         m_context.browsers, m_context.accessLevel, gaugeFactory(*m_statusBar),
         m_context.prepareRemote};
     m_frame = std::make_unique<app::CMainFrame>(m_context.loop, std::move(services), *this);
+    m_lmuChooser =
+        std::make_unique<WorkOrderLmuChooser>(m_context.strings, [this] { return this; });
+    m_frame->workOrder().setChooser(m_lmuChooser.get());
+    m_frame->workOrder().setProgress(
+        [this] { return std::make_unique<ReadingProgressDlg>(m_context.strings, this); });
     for (MonitorSubWindow* monitor : m_monitors)
         monitor->setHandler(&m_frame->handler());
     routeWindowCommands();
@@ -211,6 +219,12 @@ void MainWindow::routeWindowCommands() {
         about.exec();
     });
     m_frame->route(kNew, [this] { CChildFrame::open(*m_mdi); });
+    m_frame->route(kOpenWorkOrder, [this] {
+        const QString path = QFileDialog::getOpenFileName(
+            this, tr("Open Work Order"), QString(),
+            qs(m_context.strings.text(core::strings::kWorkOrderFileFilter)));
+        if (!path.isEmpty()) m_frame->openWorkOrder(path.toStdString(), -1);
+    });
 }
 
 QAction* MainWindow::action(int command) const {

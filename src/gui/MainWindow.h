@@ -21,6 +21,7 @@ namespace orvento::gui {
 class MMStatusBar;
 class MonitorSubWindow;
 class QtPrompt;
+class WorkOrderLmuChooser;
 
 // The program's main window: the MDI frame with menu bar, toolbar and status bar, rendering the
 // main frame's logic (CMainFrame) and forwarding the user's commands to it. Owns that logic and,
@@ -101,6 +102,7 @@ private:
     QTimer* m_updateTimer = nullptr;
     std::map<int, QAction*> m_actions;
     std::array<MonitorSubWindow*, app::kMonitorCount> m_monitors{};
+    std::unique_ptr<WorkOrderLmuChooser> m_lmuChooser;  // before the frame, which uses it
     std::unique_ptr<app::CMainFrame> m_frame;
     bool m_closing = false;  // the frame agreed to close
     int m_modalsClosed = 0;  // modal windows closed for the exit request under way
