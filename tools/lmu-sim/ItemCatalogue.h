@@ -101,6 +101,8 @@ ItemKey storageKey(const ItemRow& row);
 // firmware number.
 inline constexpr std::string_view kDefaultSoftwareVersion = "LMU SW V7 183010 2009-04-21";
 inline constexpr ItemKey kSoftwareVersionItem{0x09, 0x0001};
+inline constexpr ItemKey kActiveImageItem{0x0C, 0x0008};
+inline constexpr ItemKey kInactiveImageItem{0x0C, 0x0009};
 
 // The decimal number in characters 10-15 of a version text, leading digits only; 0 when none.
 std::uint32_t firmwareNumber(std::string_view softwareVersion);

@@ -108,6 +108,7 @@ void UnitLink::linkLost() {
 
 void UnitLink::startBoot(TimePoint now) {
     trace("reset: rebooting");
+    m_restartWhenSent = false;
     m_bootUntil = now + m_options.bootTime;
     clearSending();
 }
@@ -223,8 +224,16 @@ void UnitLink::message(std::span<const std::uint8_t> request) {
             return;
         }
     }
+    if (const Bytes result = SoftwareImages::resultAnswer(request, 0); !result.empty()) {
+        if (const FaultRule* rule = fires(FaultKind::Status, request)) {
+            answer(request, {SoftwareImages::resultAnswer(
+                                request, static_cast<std::uint16_t>(rule->value))});
+            return;
+        }
+    }
     UnitModel::Reply reply = m_model.handle(request);
     if (reply.restart) startBoot(m_now);
+    m_restartWhenSent = m_restartWhenSent || reply.restartAfterAnswers;
     answer(request, std::move(reply.answers));
 }
 
@@ -252,6 +261,12 @@ void UnitLink::clearSending() {
 }
 
 void UnitLink::pump() {
+    // An activation's answer is out (acknowledged or given up): the unit restarts on its new image.
+    if (m_restartWhenSent && !m_bootUntil && !m_current && m_queue.empty()) {
+        m_restartWhenSent = false;
+        startBoot(m_now);
+        return;
+    }
     while (!m_bootUntil && !m_current && !m_queue.empty() && m_queue.front().readyAt <= m_now) {
         Transmission t;
         t.outgoing = std::move(m_queue.front());

@@ -57,6 +57,11 @@ int main(int argc, char** argv) {
                    "Pace both directions as a serial line of this speed (10 bits a byte)")
         ->check(CLI::Range(50u, 4'000'000u))
         ->type_name("BAUD");
+    app.add_option("--erase-steps", options.host.unit.eraseSteps,
+                   "Erase requests a download's erase takes (1: erased at once)")
+        ->check(CLI::Range(1, 100))
+        ->capture_default_str()
+        ->type_name("N");
     app.add_option("--faults", faults, "Faults to inject (see below)")->type_name("LIST");
     app.add_option("--seed", options.host.seed, "Seed of the fault decisions")
         ->capture_default_str()
