@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "cli/CliSettings.h"
+#include "cli/DownloadCommands.h"
 #include "cli/Interrupt.h"
 #include "cli/LinkCommands.h"
 #include "cli/OptionChecks.h"
@@ -185,6 +186,20 @@ int main(int argc, char** argv) {
                     "share an item with a given one take their defaults)");
     write->footer("Records and their fields:\n" + cli::recordsHelp());
 
+    cli::DownloadOptions download;
+    download.settingsPacketSize = settings.packetSize;
+    auto* downloadCommand = app.add_subcommand(
+        "download",
+        "Download a firmware image to the unit's inactive image area (resuming an interrupted\n"
+        "download of the same image); --activate activates it afterwards");
+    downloadCommand->add_option("IMAGE", download.image, "LMU software image file")->required();
+    downloadCommand->add_option("--packet-size", download.packetSize,
+                                "Segment size, even, 128-256 (default: the settings')");
+    downloadCommand->add_flag("--activate", download.activate,
+                              "Activate the image once it is downloaded (commissioning mode)");
+    auto* activate = app.add_subcommand(
+        "activate", "Activate the unit's inactive firmware image (commissioning mode)");
+
     try {
         app.parse(argc, argv);
     } catch (const CLI::ParseError& e) {
@@ -240,6 +255,10 @@ int main(int argc, char** argv) {
         code = cli::runRead(link, recordName, io);
     } else if (write->parsed()) {
         code = cli::runWrite(link, recordName, assignments, dryRun, io);
+    } else if (downloadCommand->parsed()) {
+        code = cli::runDownload(link, download, io);
+    } else if (activate->parsed()) {
+        code = cli::runActivate(link, io);
     } else if (send->parsed()) {
         std::string joined;
         for (const auto& w : words)
