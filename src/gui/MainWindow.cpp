@@ -19,11 +19,12 @@
 #include "gui/AboutDlg.h"
 #include "gui/ChildFrame.h"
 #include "gui/CommParamDlg.h"
-#include "gui/PasswordDlg.h"
-#include "gui/ProgressBar.h"
 #include "gui/ConnectingDialog.h"
+#include "gui/FirmwareCommands.h"
 #include "gui/MMStatusBar.h"
 #include "gui/MonitorSubWindow.h"
+#include "gui/PasswordDlg.h"
+#include "gui/ProgressBar.h"
 #include "gui/QtPrompt.h"
 #include "gui/SerialDevices.h"
 #include "gui/WindowPlacement.h"
@@ -210,6 +211,9 @@ void MainWindow::routeWindowCommands() {
         about.exec();
     });
     m_frame->route(kNew, [this] { CChildFrame::open(*m_mdi); });
+    routeFirmwareCommands({*m_frame, m_context.strings, m_context.prompt,
+                           [this] { return m_context.settings.packetSize(); },
+                           gaugeFactory(*m_statusBar), this, m_context.chooseImage});
 }
 
 QAction* MainWindow::action(int command) const {
