@@ -5,3 +5,4 @@ dir=${1:-build/bench}
 "$dir/bench/bench_parser" --benchmark_min_time=0.5
 "$dir/bench/bench_roundtrip" 2000
 "$dir/bench/bench_remote" 500
+"$dir/bench/bench_download"
