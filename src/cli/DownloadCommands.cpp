@@ -168,21 +168,18 @@ int activateIn(Session& session, const CommandIo& io, nlohmann::ordered_json& re
     record.Register();
     if (!readNames(session, record, watch)) {
         if (session.interrupted()) return kExitFailed;
-        return session.fail("orvento-cli: activate: " +
-                            oneLine(strings.text(core::strings::kReadFailed)));
+        return session.fail("activate: " + oneLine(strings.text(core::strings::kReadFailed)));
     }
     const std::string target = record.inactiveImage();
     if (target.empty())
-        return session.fail("orvento-cli: activate: " +
-                            oneLine(strings.text(core::strings::kNoInactiveImage)));
+        return session.fail("activate: " + oneLine(strings.text(core::strings::kNoInactiveImage)));
     const std::string previous = record.activeImage();
     session.takeEvents();
-    if (!record.Activate(target))
-        return session.fail("orvento-cli: activate: " + oneLine(record.errorText()));
+    if (!record.Activate(target)) return session.fail("activate: " + oneLine(record.errorText()));
     session.runUntil([&] { return watch.activated; }, 30s);
     if (!watch.activated || !watch.activationOk) {
         if (session.interrupted()) return kExitFailed;
-        return session.fail("orvento-cli: activate: " + oneLine(record.errorText()));
+        return session.fail("activate: " + oneLine(record.errorText()));
     }
     if (!io.json)
         io.err << "orvento-cli: " << oneLine(strings.text(core::strings::kActivationRestarting))
@@ -240,8 +237,9 @@ int runDownload(const LinkOptions& options, const DownloadOptions& download, con
         ProgressPrinter printer(session.loop(), record, io.err, terminal);
         record.Subscribe(printer.id());
         record.Register();
+        const std::size_t linkFailuresBefore = session.linkFailures();
         if (!record.StartDownload(download.image))
-            return session.fail("orvento-cli: download: " + oneLine(record.GetErrorText()));
+            return session.fail("download: " + oneLine(record.GetErrorText()));
         // Generous: a slow line moves some 1000 bytes a second, and the erase takes its time.
         const auto limit = 120s + std::chrono::seconds(record.fileSize() / 500);
         session.runUntil([&] { return printer.done; }, limit);
@@ -254,11 +252,15 @@ int runDownload(const LinkOptions& options, const DownloadOptions& download, con
                        << "; run the same download again to go on from there\n";
                 return static_cast<int>(kExitFailed);
             }
-            return session.fail("orvento-cli: download: no end after " +
-                                std::to_string(limit.count()) + " s; try again");
+            return session.fail("download: no end after " + std::to_string(limit.count()) +
+                                " s; try again");
         }
-        if (!printer.ok)
-            return session.fail("orvento-cli: download failed: " + oneLine(record.GetErrorText()));
+        if (!printer.ok) {
+            // A request lost in the link: the link's own reason says what to do about it.
+            std::string reason = "download failed: " + oneLine(record.GetErrorText());
+            if (session.linkFailures() > linkFailuresBefore) reason += "\n" + session.failureText();
+            return session.fail(reason);
+        }
 
         const std::string name = std::filesystem::path(download.image).filename().string();
         const double seconds = printer.rate.seconds();
