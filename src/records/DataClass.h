@@ -128,6 +128,7 @@ protected:
     void removeProgress() { m_progress.reset(); }
     void setLists(std::vector<std::uint16_t> readList, std::vector<std::uint16_t> writeList);
     void clearWriteQueue() { m_writeQueue.clear(); }
+    void clearReadQueue() { m_readQueue.clear(); }
     core::WindowHandle mainFrame() const { return m_context.mainFrame; }
 
 private:

@@ -35,6 +35,8 @@ bool CSoftwareActivation::itemUnavailable(std::uint16_t item) {
 bool CSoftwareActivation::Activate(const std::string& name) {
     if (!IsConnected() || state() == Reading) return false;
     if (m_activating) return true;
+    // The name's length byte counts its NUL: a longer name cannot be sent.
+    if (name.empty() || name.size() > 0xFF - 1) return false;
     auto m = std::make_unique<core::LmuMessage>();
     link::appendRequestHead(*m, UnitOp::SoftwareActivation);
     m->appendU8(static_cast<std::uint8_t>(name.size() + 1));

@@ -33,9 +33,9 @@ public:
     static std::span<const FieldRow> fieldTable();
     std::span<const FieldRow> fields() const override { return fieldTable(); }
 
-    // Sends the activation request for name. False when not connected or while the names are
-    // read; true while an activation is pending (nothing more is sent) and when the request went
-    // out.
+    // Sends the activation request for name. False when not connected, while the names are read
+    // and for a name a request cannot carry (empty, or over 254 characters); true while an
+    // activation is pending (nothing more is sent) and when the request went out.
     bool Activate(const std::string& name);
 
     bool StartWrite() override;

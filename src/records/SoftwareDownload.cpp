@@ -77,7 +77,7 @@ CSoftwareDownload::~CSoftwareDownload() {
 }
 
 bool CSoftwareDownload::StartRead() {
-    Read({});  // empties the read queue
+    clearReadQueue();
     return false;
 }
 

@@ -67,10 +67,15 @@ TEST_F(ActivationTest, ActivatingTwiceBeforeTheAnswerSendsOneRequest) {
     EXPECT_EQ(hex(sent[0]), "84 0C 36 08 6F 6C 64 2E 62 69 6E 00");
 }
 
-TEST_F(ActivationTest, NotConnectedOrReadingRefusesTheActivation) {
+TEST_F(ActivationTest, NotConnectedReadingOrAnUnsendableNameRefusesTheActivation) {
     ASSERT_TRUE(record.ReadAll());
     EXPECT_FALSE(record.Activate("old.bin"));
     link.take();
+    answer("84 0C 18 01 00 00 08 0C 00 6E 65 77 2E 62 69 6E 00");
+    answer("84 0C 18 01 00 00 09 04 01");
+    link.take();
+    EXPECT_FALSE(record.Activate(""));
+    EXPECT_FALSE(record.Activate(std::string(255, 'a')));
     link.connected = false;
     EXPECT_FALSE(record.Activate("old.bin"));
     EXPECT_TRUE(link.sent.empty());

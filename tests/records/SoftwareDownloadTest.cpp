@@ -116,6 +116,14 @@ TEST_F(DownloadTest, StartChecksRefuseBeforeAnythingIsSent) {
     EXPECT_TRUE(notes.notes.empty());
 }
 
+TEST_F(DownloadTest, TheItemBatchesOfARecordDoNothing) {
+    EXPECT_FALSE(record.ReadAll());
+    EXPECT_FALSE(record.WriteAll());
+    EXPECT_TRUE(record.readQueue().empty());
+    EXPECT_TRUE(record.writeQueue().empty());
+    EXPECT_TRUE(link.sent.empty());
+}
+
 TEST_F(DownloadTest, ASecondStartIsRefusedWhileOneRuns) {
     start(test::imageBytes(300));
     EXPECT_FALSE(record.StartDownload(path));
