@@ -6,6 +6,7 @@
 
 #include "DownloadRig.h"
 #include "core/DownloadStrings.h"
+#include "records/DownloadRate.h"
 #include "records/SoftwareDownload.h"
 
 namespace orvento::records {
@@ -82,6 +83,27 @@ TEST(Crc16, ChunksContinueTheCrcOfTheWhole) {
                         chunked);
     EXPECT_EQ(chunked, crc16(data));
     EXPECT_EQ(crc16({}), 0);
+}
+
+TEST(DownloadRate, CountsFromTheFirstSegmentAndSaysNothingTooEarly) {
+    DownloadRate rate;
+    EXPECT_FALSE(rate.bytesPerSecond());
+    rate.start(10s, 456);  // resumed at byte 456
+    rate.update(10'400ms, 1000);
+    EXPECT_FALSE(rate.bytesPerSecond());  // under half a second
+    rate.update(12s, 8456);
+    EXPECT_DOUBLE_EQ(*rate.bytesPerSecond(), 4000.0);
+    EXPECT_DOUBLE_EQ(*rate.secondsLeft(16456), 2.0);
+    EXPECT_DOUBLE_EQ(*rate.secondsLeft(8000), 0.0);
+}
+
+TEST(DownloadRate, TextsOfRatesAndDurations) {
+    EXPECT_EQ(DownloadRate::rateText(512), "512 B/s");
+    EXPECT_EQ(DownloadRate::rateText(8171.4), "8.2 kB/s");
+    EXPECT_EQ(DownloadRate::durationText(6.2), "0:07");
+    EXPECT_EQ(DownloadRate::durationText(765), "12:45");
+    EXPECT_EQ(DownloadRate::durationText(3723), "1:02:03");
+    EXPECT_EQ(DownloadRate::durationText(-3), "0:00");
 }
 
 TEST_F(DownloadTest, PacketSizeTakesOnlyEvenSizesFrom128To256) {
