@@ -6,3 +6,4 @@ dir=${1:-build/bench}
 "$dir/bench/bench_roundtrip" 2000
 "$dir/bench/bench_remote" 500
 bench/workorder-bench.sh "$dir"
+"$dir/bench/bench_download"

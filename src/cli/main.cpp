@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "cli/CliSettings.h"
+#include "cli/DownloadCommands.h"
 #include "cli/Interrupt.h"
 #include "cli/LinkCommands.h"
 #include "cli/OptionChecks.h"
@@ -202,6 +203,19 @@ int main(int argc, char** argv) {
     workOrderShow->add_option("FILE", workOrderFile, "Work order file (XML)")->required();
     workOrderShow->add_option("--lmu", workOrderLmu, "The LMU to read, by its distName")
         ->type_name("DISTNAME");
+    cli::DownloadOptions download;
+    download.settingsPacketSize = settings.packetSize;
+    auto* downloadCommand = app.add_subcommand(
+        "download",
+        "Download a firmware image to the unit's inactive image area (resuming an interrupted\n"
+        "download of the same image); --activate activates it afterwards");
+    downloadCommand->add_option("IMAGE", download.image, "LMU software image file")->required();
+    downloadCommand->add_option("--packet-size", download.packetSize,
+                                "Segment size, even, 128-256 (default: the settings')");
+    downloadCommand->add_flag("--activate", download.activate,
+                              "Activate the image once it is downloaded (commissioning mode)");
+    auto* activate = app.add_subcommand(
+        "activate", "Activate the unit's inactive firmware image (commissioning mode)");
 
     try {
         app.parse(argc, argv);
@@ -260,6 +274,10 @@ int main(int argc, char** argv) {
         code = cli::runRead(link, recordName, io);
     } else if (write->parsed()) {
         code = cli::runWrite(link, recordName, assignments, dryRun, io);
+    } else if (downloadCommand->parsed()) {
+        code = cli::runDownload(link, download, io);
+    } else if (activate->parsed()) {
+        code = cli::runActivate(link, io);
     } else if (send->parsed()) {
         std::string joined;
         for (const auto& w : words)

@@ -2,6 +2,8 @@
 
 #include <array>
 
+#include "core/DownloadStrings.h"
+
 namespace orvento::core {
 
 namespace {
@@ -138,6 +140,7 @@ std::string StringTable::text(std::uint32_t id) const {
     if (const auto it = m_overrides.find(id); it != m_overrides.end()) return it->second;
     for (const auto& row : kBuiltIn)
         if (row.id == id) return row.text;
+    if (const char* text = downloadText(id)) return text;
     return {};
 }
 

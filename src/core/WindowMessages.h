@@ -25,6 +25,14 @@ inline constexpr std::uint32_t WM_VERSION_DATA_DONE = 0x800F;
 inline constexpr std::uint32_t WM_Q1_DATA_DONE = 0x8010;
 inline constexpr std::uint32_t WM_RTD_COMPENSATION_DATA_DONE = 0x8018;
 inline constexpr std::uint32_t WM_CLOCK_TIMING_DATA_DONE = 0x801A;
+// Firmware download (lParam the download record's window): erase progress (wParam percent), erase
+// done, a segment sent (wParam percent), download ended (wParam 1 success, 0 failure).
+inline constexpr std::uint32_t WM_SW_DOWNLOAD_ERASING = 0x8012;
+inline constexpr std::uint32_t WM_SW_DOWNLOAD_ERASED = 0x8013;
+inline constexpr std::uint32_t WM_SW_DOWNLOAD_PROGRESS = 0x8014;
+inline constexpr std::uint32_t WM_SW_DOWNLOAD_DONE = 0x8015;
+// Firmware activation: image names read, activation done (activation at the number + 1).
+inline constexpr std::uint32_t WM_SW_ACTIVATION_DONE = 0x8016;
 // The LMU type record's failure notice.
 inline constexpr std::uint32_t WM_LMU_RECORD_DONE = 0x801C;
 // The command line's session loop: the first stop signal arrived.

@@ -21,6 +21,7 @@
 #include "gui/ChildFrame.h"
 #include "gui/CommParamDlg.h"
 #include "gui/ConnectingDialog.h"
+#include "gui/FirmwareCommands.h"
 #include "gui/MMStatusBar.h"
 #include "gui/MonitorSubWindow.h"
 #include "gui/PasswordDlg.h"
@@ -225,6 +226,9 @@ void MainWindow::routeWindowCommands() {
             qs(m_context.strings.text(core::strings::kWorkOrderFileFilter)));
         if (!path.isEmpty()) m_frame->openWorkOrder(path.toStdString(), -1);
     });
+    routeFirmwareCommands({*m_frame, m_context.strings, m_context.prompt,
+                           [this] { return m_context.settings.packetSize(); },
+                           gaugeFactory(*m_statusBar), this, m_context.chooseImage});
 }
 
 QAction* MainWindow::action(int command) const {

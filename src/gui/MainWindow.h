@@ -43,6 +43,8 @@ public:
         std::filesystem::path helpFile;
         std::function<bool(std::string& problem)> prepareRemote;  // may be empty
         std::function<void()> linksChanged;  // after Communication Parameters was confirmed
+        // The firmware image to download; empty function: a file dialog asks.
+        std::function<std::string()> chooseImage = {};
     };
 
     // The size the window opens at on the first run, where the screen has room for it.

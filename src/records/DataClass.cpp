@@ -180,12 +180,14 @@ void CDataClass::batchFailed(bool reading) {
 }
 
 void CDataClass::Notify(std::uint32_t message, bool ok) {
-    if (m_window) {
-        for (core::WindowId window : m_subscribers)
-            m_window->loop().post(
-                window, core::Message(message, ok ? 1 : 0, static_cast<core::LParam>(id())));
-    }
+    NotifyValue(message, ok ? 1 : 0);
     m_modified = false;
+}
+
+void CDataClass::NotifyValue(std::uint32_t message, core::WParam value) {
+    if (!m_window) return;  // a scratch record has nobody to tell
+    for (core::WindowId window : m_subscribers)
+        m_window->loop().post(window, core::Message(message, value, static_cast<core::LParam>(id())));
 }
 
 void CDataClass::send(std::unique_ptr<core::LmuMessage> request) {

@@ -129,16 +129,20 @@ protected:
 
     void setModified() { m_modified = true; }
     void Notify(std::uint32_t message, bool ok);
+    // Posts message with wParam = value to the subscribers (a progress figure, say).
+    void NotifyValue(std::uint32_t message, core::WParam value);
+    // Hands a request to the handler (it owns it then).
+    void send(std::unique_ptr<core::LmuMessage> request);
     void SendRead(std::uint16_t item);
     void SendTransaction(std::uint16_t flag);
     void SendWrite(std::uint16_t item, std::span<const std::uint8_t> value);
     void removeProgress() { m_progress.reset(); }
     void setLists(std::vector<std::uint16_t> readList, std::vector<std::uint16_t> writeList);
     void clearWriteQueue() { m_writeQueue.clear(); }
+    void clearReadQueue() { m_readQueue.clear(); }
     core::WindowHandle mainFrame() const { return m_context.mainFrame; }
 
 private:
-    void send(std::unique_ptr<core::LmuMessage> request);
     void startProgress(std::size_t items);
     Parse parseReadAnswer(const core::LmuMessage& answer);
     Parse parseWriteAnswer(const core::LmuMessage& answer);

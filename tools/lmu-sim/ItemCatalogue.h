@@ -19,6 +19,7 @@
 
 #include "records/FieldTable.h"
 #include "records/LMUType.h"
+#include "records/SoftwareActivation.h"
 
 namespace orvento::sim {
 
@@ -109,6 +110,10 @@ ItemKey storageKey(const ItemRow& row);
 inline constexpr std::string_view kDefaultSoftwareVersion = "LMU SW V7 183010 2009-04-21";
 inline constexpr ItemKey kSoftwareVersionItem{records::CLMUType::kObject,
                                               records::CLMUType::kSoftwareVersion};
+inline constexpr ItemKey kActiveImageItem{records::CSoftwareActivation::kObject,
+                                          records::CSoftwareActivation::kActiveImage};
+inline constexpr ItemKey kInactiveImageItem{records::CSoftwareActivation::kObject,
+                                            records::CSoftwareActivation::kInactiveImage};
 
 // The decimal number in characters 10-15 of a version text, leading digits only; 0 when none.
 std::uint32_t firmwareNumber(std::string_view softwareVersion);

@@ -30,4 +30,9 @@ std::optional<LinePacer::TimePoint> LinePacer::nextArrival() const {
     return m_bytes.front().first;
 }
 
+std::optional<LinePacer::TimePoint> LinePacer::lastArrival() const {
+    if (m_bytes.empty()) return std::nullopt;
+    return m_bytes.back().first;
+}
+
 }  // namespace orvento::sim

@@ -28,6 +28,9 @@ public:
     std::vector<std::uint8_t> pop(TimePoint now);
     // When the next byte arrives; nothing when the line is empty.
     std::optional<TimePoint> nextArrival() const;
+    // When everything on the line now has arrived; nothing when the line is empty. The unit and
+    // the computer act on whole frames, so waking up then (and not for each byte) loses nothing.
+    std::optional<TimePoint> lastArrival() const;
     bool empty() const { return m_bytes.empty(); }
 
 private:

@@ -159,9 +159,11 @@ int runProgram(const ProgramOptions& options) {
     while (!quit && !g_stopRequested) {
         pollfd fds[2] = {{terminal.master(), host.pollEvents(), 0}, {STDIN_FILENO, POLLIN, 0}};
         const nfds_t count = input.open() ? 2 : 1;
-        const int timeout = host.pollTimeout(UnitHost::Clock::now());
-        timespec wait{timeout / 1000, static_cast<long>(timeout % 1000) * 1'000'000L};
-        const int readyCount = ::ppoll(fds, count, timeout < 0 ? nullptr : &wait, &waitMask);
+        const auto timeout = host.pollWait(UnitHost::Clock::now());
+        timespec wait{static_cast<time_t>(timeout.count() / 1'000'000),
+                      static_cast<long>(timeout.count() % 1'000'000) * 1000L};
+        const int readyCount =
+            ::ppoll(fds, count, timeout.count() < 0 ? nullptr : &wait, &waitMask);
         if (g_stopRequested) break;
         if (readyCount < 0 && errno != EINTR) {
             printError(std::string("poll: ") + std::strerror(errno));

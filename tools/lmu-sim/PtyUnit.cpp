@@ -64,13 +64,16 @@ CommandResult PtyUnit::command(std::string_view line) {
 void PtyUnit::serve() {
     while (!m_stop) {
         pollfd fds[2] = {{m_terminal.master(), 0, 0}, {m_wake[0], POLLIN, 0}};
-        int timeout = -1;
+        std::chrono::microseconds wait{-1};
         {
             std::lock_guard lock(m_mutex);
             fds[0].events = m_host.pollEvents();
-            timeout = m_host.pollTimeout(UnitHost::Clock::now());
+            wait = m_host.pollWait(UnitHost::Clock::now());
         }
-        if (::poll(fds, 2, timeout) < 0 && errno != EINTR) return;
+        const timespec waitFor{static_cast<time_t>(wait.count() / 1'000'000),
+                               static_cast<long>(wait.count() % 1'000'000) * 1000L};
+        if (::ppoll(fds, 2, wait.count() < 0 ? nullptr : &waitFor, nullptr) < 0 && errno != EINTR)
+            return;
         if (fds[1].revents & POLLIN) {
             std::uint8_t drain[64];
             while (::read(m_wake[0], drain, sizeof drain) > 0) {

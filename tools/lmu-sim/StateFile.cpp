@@ -85,12 +85,54 @@ std::optional<std::vector<std::pair<ItemKey, Bytes>>> parseItems(const std::stri
     return out;
 }
 
+// The images' names and the flash area's image (its bytes are in the store file beside).
+json imagesToJson(const SoftwareImages::Meta& meta) {
+    return json{
+        {"active", meta.active},
+        {"inactive", meta.inactive},
+        {"download", {{"name", meta.name}, {"size", meta.size}, {"complete", meta.complete}}}};
+}
+
+std::optional<SoftwareImages::Meta> imagesFromJson(const json& j, std::string& error) {
+    const auto text = [](const json& o, const char* key) {
+        return o.is_object() && o.contains(key) && o[key].is_string();
+    };
+    const json& download = j.is_object() && j.contains("download") ? j["download"] : json();
+    if (!text(j, "active") || !text(j, "inactive") || !text(download, "name") ||
+        !download.contains("size") || !download["size"].is_number_unsigned() ||
+        !download.contains("complete") || !download["complete"].is_boolean()) {
+        error =
+            "\"images\" needs \"active\", \"inactive\" and \"download\" with \"name\", "
+            "\"size\" and \"complete\"";
+        return std::nullopt;
+    }
+    SoftwareImages::Meta meta;
+    meta.active = j["active"].get<std::string>();
+    meta.inactive = j["inactive"].get<std::string>();
+    meta.name = download["name"].get<std::string>();
+    const auto size = download["size"].get<std::uint64_t>();
+    if (size > SoftwareImages::kCapacity) {
+        error = "\"images\": the download's size is larger than the image area";
+        return std::nullopt;
+    }
+    meta.size = static_cast<std::uint32_t>(size);
+    meta.complete = download["complete"].get<bool>();
+    return meta;
+}
+
 }  // namespace
+
+std::string StateFile::imageStore() const {
+    return m_path + ".image";
+}
 
 StateFile::Load StateFile::load(UnitModel& model, std::string& error) const {
     std::ifstream in(m_path, std::ios::binary);
     if (!in) {
-        if (!std::filesystem::exists(m_path)) return Load::Missing;
+        if (!std::filesystem::exists(m_path)) {
+            // A new state: the image area is kept from now on.
+            return model.images().attachStore(imageStore(), error) ? Load::Missing : Load::Failed;
+        }
         error = "cannot be read: " + std::string(std::strerror(errno));
         return Load::Failed;
     }
@@ -107,8 +149,18 @@ StateFile::Load StateFile::load(UnitModel& model, std::string& error) const {
                 return Load::Failed;
             }
         }
+        std::optional<SoftwareImages::Meta> images;
+        const json document = json::parse(text.str());
+        if (document.contains("images")) {
+            images = imagesFromJson(document["images"], error);
+            if (!images) return Load::Failed;
+        }
         for (const auto& [key, value] : *items)
             model.set(key, value);
+        const bool stored = images ? model.images().restore(*images, imageStore(), error)
+                                   : model.images().attachStore(imageStore(), error);
+        if (!stored) return Load::Failed;
+        model.syncImageNames();
     } catch (const json::exception& e) {
         error = e.what();
         return Load::Failed;
@@ -120,7 +172,11 @@ std::string StateFile::toText(const UnitModel& model) {
     json items = json::object();
     for (const ItemRow& row : itemCatalogue())
         if (persisted(row)) items[formatKey(row.key)] = core::toHex(*model.stored(row.key));
-    return json{{"format", kFormat}, {"items", items}}.dump(2) + "\n";
+    return json{{"format", kFormat},
+                {"items", items},
+                {"images", imagesToJson(model.images().meta())}}
+               .dump(2) +
+           "\n";
 }
 
 bool StateFile::save(const UnitModel& model, std::string& error) const {

@@ -35,14 +35,20 @@ short UnitHost::pollEvents() const {
 }
 
 int UnitHost::pollTimeout(TimePoint now) const {
-    std::optional<TimePoint> next = m_link->nextDeadline();
-    for (const auto& t : {m_inbound.nextArrival(), m_outbound.nextArrival()})
-        if (t && (!next || *t < *next)) next = t;
-    if (!next) return -1;
-    if (*next <= now) return 0;
+    const auto wait = pollWait(now);
+    if (wait.count() < 0) return -1;
     // Rounded up, so that a wake-up never comes before the deadline and spins.
-    const auto wait = std::chrono::ceil<std::chrono::milliseconds>(*next - now);
-    return static_cast<int>(std::min<std::int64_t>(wait.count(), 60'000));
+    return static_cast<int>(std::chrono::ceil<std::chrono::milliseconds>(wait).count());
+}
+
+std::chrono::microseconds UnitHost::pollWait(TimePoint now) const {
+    std::optional<TimePoint> next = m_link->nextDeadline();
+    for (const auto& t : {m_inbound.lastArrival(), m_outbound.lastArrival()})
+        if (t && (!next || *t < *next)) next = t;
+    if (!next) return std::chrono::microseconds(-1);
+    if (*next <= now) return std::chrono::microseconds(0);
+    const auto wait = std::chrono::ceil<std::chrono::microseconds>(*next - now);
+    return std::min<std::chrono::microseconds>(wait, std::chrono::seconds(60));
 }
 
 void UnitHost::onPoll(short revents, TimePoint now) {

@@ -49,6 +49,10 @@ public:
     short pollEvents() const;
     // Milliseconds poll may sleep from now (-1: until the descriptor is ready).
     int pollTimeout(TimePoint now) const;
+    // The same to the microsecond (negative: until the descriptor is ready), for a ppoll(): at
+    // serial-line speeds a millisecond's rounding on every frame and acknowledgement would slow
+    // an exchange by several per cent.
+    std::chrono::microseconds pollWait(TimePoint now) const;
     // Reads and writes as revents allow, then runs what is due by now.
     void onPoll(short revents, TimePoint now);
     // Runs what is due by now (timers, paced bytes, saving).

@@ -108,6 +108,7 @@ void UnitLink::linkLost() {
 
 void UnitLink::startBoot(TimePoint now) {
     trace("reset: rebooting");
+    m_restartWhenSent = false;
     m_bootUntil = now + m_options.bootTime;
     clearSending();
 }
@@ -223,6 +224,13 @@ void UnitLink::message(std::span<const std::uint8_t> request) {
             return;
         }
     }
+    if (const Bytes result = SoftwareImages::resultAnswer(request, 0); !result.empty()) {
+        if (const FaultRule* rule = fires(FaultKind::Status, request)) {
+            answer(request, {SoftwareImages::resultAnswer(
+                                request, static_cast<std::uint16_t>(rule->value))});
+            return;
+        }
+    }
     if (m_replay != nullptr) {
         if (auto recorded = m_replay->answer(request)) {
             trace("answered from the recording");
@@ -233,6 +241,7 @@ void UnitLink::message(std::span<const std::uint8_t> request) {
     }
     UnitModel::Reply reply = m_model.handle(request);
     if (reply.restart) startBoot(m_now);
+    m_restartWhenSent = m_restartWhenSent || reply.restartAfterAnswers;
     answer(request, std::move(reply.answers));
 }
 
@@ -260,6 +269,12 @@ void UnitLink::clearSending() {
 }
 
 void UnitLink::pump() {
+    // An activation's answer is out (acknowledged or given up): the unit restarts on its new image.
+    if (m_restartWhenSent && !m_bootUntil && !m_current && m_queue.empty()) {
+        m_restartWhenSent = false;
+        startBoot(m_now);
+        return;
+    }
     while (!m_bootUntil && !m_current && !m_queue.empty() && m_queue.front().readyAt <= m_now) {
         Transmission t;
         t.outgoing = std::move(m_queue.front());

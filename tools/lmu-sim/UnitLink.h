@@ -137,7 +137,8 @@ private:
     std::deque<Outgoing> m_queue;
     std::optional<Transmission> m_current;
     std::optional<TimePoint> m_bootUntil;
-    Bytes m_lastFrame;  // the last data frame taken, to recognise its retransmission
+    bool m_restartWhenSent = false;  // restart once the queued answers are out
+    Bytes m_lastFrame;               // the last data frame taken, to recognise its retransmission
     Counters m_counters;
 };
 

@@ -72,6 +72,12 @@ Bytes writeAnswer(std::span<const std::uint8_t> request, std::uint8_t status) {
                   {request[3], request[4], status});
 }
 
+// The text an item starts with, without its NUL.
+std::string initialText(ItemKey key) {
+    const Bytes value = initialValue(*findItem(key), 0);
+    return std::string(value.begin(), std::find(value.begin(), value.end(), 0));
+}
+
 // The largest value a read answer can carry: its length byte also counts four bytes of header.
 constexpr std::size_t kMaxAnswerValue = 0xFF - 4;
 
@@ -88,16 +94,53 @@ const UnitModel::Route UnitModel::kRoutes[] = {
     {UnitOp::ChannelSearch, kRowObject, false, &UnitModel::gsmReceiver},
     {UnitOp::MeasurementReport, kRowObject, false, &UnitModel::gsmReceiver},
     {UnitOp::BerMeasurement, kRowObject, false, &UnitModel::gsmReceiver},
+    {UnitOp::DownloadInitiate, kRowObject, false, &UnitModel::imageRequest},
+    {UnitOp::DownloadSegment, kRowObject, false, &UnitModel::imageRequest},
+    {UnitOp::DownloadEnd, kRowObject, false, &UnitModel::imageRequest},
+    {UnitOp::SoftwareActivation, kRowObject, true, &UnitModel::imageRequest},
 };
 
 UnitModel::UnitModel(UnitOptions options)
     : m_options(std::move(options)),
       m_firmware(firmwareNumber(m_options.softwareVersion)),
       m_mode(m_options.powerUpMode),
-      m_gsmCells(m_options.berErrorRate) {
+      m_gsmCells(m_options.berErrorRate),
+      m_images(initialText(kActiveImageItem), initialText(kInactiveImageItem),
+               m_options.eraseSteps) {
     for (const ItemRow& row : itemCatalogue())
         if (row.sameAs == kNoAlias) m_items[row.key] = initialValue(row, m_firmware);
     m_items[kSoftwareVersionItem] = textValue(m_options.softwareVersion);
+}
+
+UnitModel::Reply UnitModel::imageRequest(const Request& request) {
+    SoftwareImages::Answer a;
+    switch (request.operation) {
+        case link::requestOperation(UnitOp::DownloadInitiate):
+            a = m_images.initiate(request.data);
+            break;
+        case link::requestOperation(UnitOp::DownloadSegment):
+            a = m_images.segment(request.data);
+            break;
+        case link::requestOperation(UnitOp::DownloadEnd):
+            a = m_images.end(request.data);
+            break;
+        default:
+            a = m_images.activate(request.data);
+            break;
+    }
+    if (m_images.changeCount() != m_imageChanges) {
+        m_imageChanges = m_images.changeCount();
+        syncImageNames();
+        ++m_changes;
+    }
+    Reply reply{{std::move(a.message)}};
+    reply.restartAfterAnswers = a.restart;
+    return reply;
+}
+
+void UnitModel::syncImageNames() {
+    m_items[kActiveImageItem] = textValue(m_images.active());
+    m_items[kInactiveImageItem] = textValue(m_images.inactive());
 }
 
 Bytes UnitModel::rejection(std::span<const std::uint8_t> message) {
@@ -227,10 +270,12 @@ void UnitModel::boot() {
     m_mode = m_options.powerUpMode;
     m_gsmCells.boot();
     discardTransaction();
+    m_images.interrupt();
 }
 
 void UnitModel::linkOpened() {
     discardTransaction();
+    m_images.interrupt();
 }
 
 void UnitModel::discardTransaction() {

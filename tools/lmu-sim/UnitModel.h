@@ -9,6 +9,7 @@
 
 #include "GsmCells.h"
 #include "ItemCatalogue.h"
+#include "SoftwareImages.h"
 #include "link/UnitProtocol.h"
 
 namespace orvento::sim {
@@ -21,6 +22,7 @@ struct UnitOptions {
     std::string softwareVersion{kDefaultSoftwareVersion};
     std::uint8_t powerUpMode = kDefaultPowerUpMode;
     double berErrorRate = GsmCells::kDefaultErrorRate;  // error bits per bit in BER measurements
+    int eraseSteps = 3;  // erase requests a download's erase takes
 };
 
 // The simulated unit's state and behaviour, with no I/O: a unit message in (type byte first, then
@@ -34,6 +36,7 @@ public:
     struct Reply {
         std::vector<Bytes> answers;
         bool restart = false;  // a reset was asked for: the unit reboots and answers nothing
+        bool restartAfterAnswers = false;  // an activation: the unit reboots once it answered
     };
 
     explicit UnitModel(UnitOptions options = {});
@@ -69,6 +72,11 @@ public:
     const std::map<ItemKey, Bytes>& items() const { return m_items; }
     // Counts applied changes, so that a host knows when to save.
     std::uint64_t changeCount() const { return m_changes; }
+    // The firmware images and the flash area a download fills.
+    SoftwareImages& images() { return m_images; }
+    const SoftwareImages& images() const { return m_images; }
+    // Makes the image items say what images() holds (after a state was restored).
+    void syncImageNames();
 
 private:
     struct Request {
@@ -98,6 +106,7 @@ private:
     Reply unitMode(const Request& request);
     Reply reset(const Request& request);
     Reply gsmReceiver(const Request& request);
+    Reply imageRequest(const Request& request);
 
     void discardTransaction();
 
@@ -109,6 +118,8 @@ private:
     std::vector<std::pair<ItemKey, Bytes>> m_staged;  // in the order written
     std::uint64_t m_changes = 0;
     GsmCells m_gsmCells;
+    SoftwareImages m_images;
+    std::uint64_t m_imageChanges = 0;
 };
 
 }  // namespace orvento::sim

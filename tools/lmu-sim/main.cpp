@@ -62,6 +62,11 @@ int main(int argc, char** argv) {
         ->check(CLI::Range(0.0, 0.5))
         ->capture_default_str()
         ->type_name("FRACTION");
+    app.add_option("--erase-steps", options.host.unit.eraseSteps,
+                   "Erase requests a download's erase takes (1: erased at once)")
+        ->check(CLI::Range(1, 100))
+        ->capture_default_str()
+        ->type_name("N");
     app.add_option("--faults", faults, "Faults to inject (see below)")->type_name("LIST");
     app.add_option("--seed", options.host.seed, "Seed of the fault decisions")
         ->capture_default_str()
