@@ -25,6 +25,8 @@ inline constexpr std::uint32_t WM_VERSION_DATA_DONE = 0x800F;
 inline constexpr std::uint32_t WM_Q1_DATA_DONE = 0x8010;
 inline constexpr std::uint32_t WM_RTD_COMPENSATION_DATA_DONE = 0x8018;
 inline constexpr std::uint32_t WM_CLOCK_TIMING_DATA_DONE = 0x801A;
+// The constellation log record: all three answers read (wParam 1) or the read failed (0).
+inline constexpr std::uint32_t WM_CONST_LOG_DATA_DONE = 0x8120;
 // The LMU type record's failure notice.
 inline constexpr std::uint32_t WM_LMU_RECORD_DONE = 0x801C;
 // The command line's session loop: the first stop signal arrived.
