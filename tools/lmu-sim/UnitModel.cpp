@@ -85,12 +85,19 @@ const UnitModel::Route UnitModel::kRoutes[] = {
     {UnitOp::ItemRead, kItemObjects, false, &UnitModel::readItem},
     {UnitOp::ItemWrite, kItemObjects, true, &UnitModel::writeItem},
     {UnitOp::UpdateTransaction, kItemObjects, true, &UnitModel::update},
+    // The status views' polls; the constellation log asks for the position on its own object.
+    {UnitOp::GpsStatus, kRowObject, false, &UnitModel::monitoring},
+    {UnitOp::GpsStatus, link::kConstellationLogObject, false, &UnitModel::monitoring},
+    {UnitOp::InstallationStatus, kRowObject, false, &UnitModel::monitoring},
+    {UnitOp::ConstellationStatistics, kRowObject, false, &UnitModel::monitoring},
+    {UnitOp::ConstellationHistory, kRowObject, false, &UnitModel::monitoring},
 };
 
 UnitModel::UnitModel(UnitOptions options)
     : m_options(std::move(options)),
       m_firmware(firmwareNumber(m_options.softwareVersion)),
-      m_mode(m_options.powerUpMode) {
+      m_mode(m_options.powerUpMode),
+      m_monitor(m_options.monitor) {
     for (const ItemRow& row : itemCatalogue())
         if (row.sameAs == kNoAlias) m_items[row.key] = initialValue(row, m_firmware);
     m_items[kSoftwareVersionItem] = textValue(m_options.softwareVersion);
@@ -216,6 +223,11 @@ UnitModel::Reply UnitModel::reset(const Request& request) {
 void UnitModel::boot() {
     m_mode = m_options.powerUpMode;
     discardTransaction();
+    m_monitor.booted(u16(m_items.at(kReceiverModeItem), 0), u16(m_items.at(kSurveyTimeItem), 0));
+}
+
+UnitModel::Reply UnitModel::monitoring(const Request& request) {
+    return {{monitorAnswer(m_monitor, request.operation, request.object)}};
 }
 
 void UnitModel::linkOpened() {

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "ItemCatalogue.h"
+#include "UnitMonitor.h"
 #include "link/UnitProtocol.h"
 
 namespace orvento::sim {
@@ -19,6 +20,7 @@ inline constexpr std::uint8_t kDefaultPowerUpMode = 0x05;
 struct UnitOptions {
     std::string softwareVersion{kDefaultSoftwareVersion};
     std::uint8_t powerUpMode = kDefaultPowerUpMode;
+    MonitorOptions monitor{};
 };
 
 // The simulated unit's state and behaviour, with no I/O: a unit message in (type byte first, then
@@ -56,6 +58,7 @@ public:
     bool transactionOpen() const { return m_transactionOpen; }
     std::size_t stagedWrites() const { return m_staged.size(); }
     std::uint32_t firmware() const { return m_firmware; }
+    UnitMonitor& monitor() { return m_monitor; }
 
     // The stored bytes of an item (aliases resolved); null for an unknown item.
     const Bytes* stored(ItemKey key) const;
@@ -94,6 +97,7 @@ private:
     Reply update(const Request& request);
     Reply unitMode(const Request& request);
     Reply reset(const Request& request);
+    Reply monitoring(const Request& request);
 
     void discardTransaction();
 
@@ -104,6 +108,7 @@ private:
     bool m_transactionOpen = false;
     std::vector<std::pair<ItemKey, Bytes>> m_staged;  // in the order written
     std::uint64_t m_changes = 0;
+    UnitMonitor m_monitor;
 };
 
 }  // namespace orvento::sim
