@@ -18,6 +18,7 @@
 #include "cli/RecordCommands.h"
 #include "cli/RecordFields.h"
 #include "cli/RemoteCommands.h"
+#include "cli/StatusCommands.h"
 #include "core/Hex.h"
 #include "link/PortNames.h"
 
@@ -185,6 +186,21 @@ int main(int argc, char** argv) {
                     "share an item with a given one take their defaults)");
     write->footer("Records and their fields:\n" + cli::recordsHelp());
 
+    std::string statusView;
+    std::string logFile;
+    int watchSeconds = 0;
+    auto* status = app.add_subcommand(
+        "status", "Print what a status window shows: gps, install or constellation");
+    status->add_option("VIEW", statusView, "gps, install or constellation")
+        ->required()
+        ->check(CLI::IsMember({"gps", "install", "constellation"}));
+    status->add_option("--watch", watchSeconds, "Print it again every SECONDS until Ctrl-C")
+        ->check(CLI::Range(1, 86400))
+        ->type_name("SECONDS");
+    auto* constellationLog = app.add_subcommand(
+        "constellation-log", "Write the unit's constellation statistics log to FILE");
+    constellationLog->add_option("FILE", logFile, "The log file to write")->required();
+
     try {
         app.parse(argc, argv);
     } catch (const CLI::ParseError& e) {
@@ -226,7 +242,9 @@ int main(int argc, char** argv) {
     std::ostringstream results;
     std::ostream& out = json ? static_cast<std::ostream&>(results) : std::cout;
     std::ostream& err = json ? static_cast<std::ostream&>(messages) : std::cerr;
-    const cli::CommandIo io{out, err, std::cerr, json, &interrupt};
+    // A watched status prints each poll as it comes, JSON documents one a line.
+    const bool streaming = status->parsed() && watchSeconds > 0;
+    const cli::CommandIo io{streaming ? std::cout : out, err, std::cerr, json, &interrupt};
     int code = cli::kExitUsage;
     if (!remoteName.empty() && !units->parsed() && !cli::resolveRemoteName(link, remoteName, io)) {
         code = cli::kExitFailed;
@@ -240,6 +258,10 @@ int main(int argc, char** argv) {
         code = cli::runRead(link, recordName, io);
     } else if (write->parsed()) {
         code = cli::runWrite(link, recordName, assignments, dryRun, io);
+    } else if (status->parsed()) {
+        code = cli::runStatus(link, statusView, watchSeconds, io);
+    } else if (constellationLog->parsed()) {
+        code = cli::runConstellationLog(link, logFile, io);
     } else if (send->parsed()) {
         std::string joined;
         for (const auto& w : words)
