@@ -22,6 +22,10 @@
 #include "gui/PasswordDlg.h"
 #include "gui/ProgressBar.h"
 #include "gui/ConnectingDialog.h"
+#include "gui/ConstLogDlg.h"
+#include "gui/ConstellationStatistics.h"
+#include "gui/GPSStatus.h"
+#include "gui/InstallStatus.h"
 #include "gui/MMStatusBar.h"
 #include "gui/MonitorSubWindow.h"
 #include "gui/QtPrompt.h"
@@ -88,7 +92,7 @@ MainWindow::MainWindow(Context context, QWidget* parent)
         m_context.browsers, m_context.accessLevel, gaugeFactory(*m_statusBar),
         m_context.prepareRemote};
     m_frame = std::make_unique<app::CMainFrame>(m_context.loop, std::move(services), *this);
-    for (MonitorSubWindow* monitor : m_monitors)
+    for (MonitorFrame* monitor : m_monitors)
         monitor->setHandler(&m_frame->handler());
     routeWindowCommands();
     menuChanged();
@@ -103,7 +107,7 @@ MainWindow::MainWindow(Context context, QWidget* parent)
 MainWindow::~MainWindow() {
     m_updateTimer->stop();
     // The monitors unregister while the handler still exists, then the link ends.
-    for (MonitorSubWindow* monitor : m_monitors) {
+    for (MonitorFrame* monitor : m_monitors) {
         monitor->stop();
         monitor->setHandler(nullptr);
     }
@@ -179,9 +183,26 @@ void MainWindow::createToolBar() {
 void MainWindow::createMonitors() {
     int index = 0;
     for (const MonitorRow& row : kMonitorRows) {
-        auto* window =
-            new MonitorSubWindow(m_context.loop, qs(m_context.strings.text(row.caption)),
-                                 std::string(row.placement), m_context.userStore, index++);
+        MonitorFrame* window = nullptr;
+        switch (row.kind) {
+            case app::MonitorKind::Gps:
+                window =
+                    new CGPSStatus(m_context.loop, m_context.strings, m_context.userStore, index++);
+                break;
+            case app::MonitorKind::Install:
+                window = new CInstallStatus(m_context.loop, m_context.strings, m_context.userStore,
+                                            index++);
+                break;
+            case app::MonitorKind::Constellation:
+                window = new CConstellationStatistics(m_context.loop, m_context.strings,
+                                                      m_context.userStore, index++);
+                break;
+            case app::MonitorKind::Gsm:
+                window =
+                    new MonitorSubWindow(m_context.loop, qs(m_context.strings.text(row.caption)),
+                                         std::string(row.placement), m_context.userStore, index++);
+                break;
+        }
         m_mdi->addSubWindow(window);
         window->hide();
         m_monitors.at(static_cast<std::size_t>(row.kind)) = window;
@@ -210,6 +231,12 @@ void MainWindow::routeWindowCommands() {
         about.exec();
     });
     m_frame->route(kNew, [this] { CChildFrame::open(*m_mdi); });
+    m_frame->route(kConstellationLog, [this] {
+        CConstLogDlg dialog({m_context.loop, m_frame->handle(), &m_frame->handler(), {}},
+                            m_context.strings, m_context.prompt, this);
+        dialog.start();
+        if (dialog.run().outcome() == monitor::ConstLogRun::Outcome::Running) dialog.exec();
+    });
 }
 
 QAction* MainWindow::action(int command) const {
@@ -217,7 +244,7 @@ QAction* MainWindow::action(int command) const {
     return it == m_actions.end() ? nullptr : it->second;
 }
 
-MonitorSubWindow& MainWindow::monitorWindow(app::MonitorKind kind) const {
+MonitorFrame& MainWindow::monitorWindow(app::MonitorKind kind) const {
     return *m_monitors.at(static_cast<std::size_t>(kind));
 }
 

@@ -19,7 +19,7 @@ class QTimer;
 namespace orvento::gui {
 
 class MMStatusBar;
-class MonitorSubWindow;
+class MonitorFrame;
 class QtPrompt;
 
 // The program's main window: the MDI frame with menu bar, toolbar and status bar, rendering the
@@ -61,7 +61,7 @@ public:
     QToolBar* toolBar() const { return m_toolBar; }
     MMStatusBar& statusPanes() const { return *m_statusBar; }
     QMdiArea& mdiArea() const { return *m_mdi; }
-    MonitorSubWindow& monitorWindow(app::MonitorKind kind) const;
+    MonitorFrame& monitorWindow(app::MonitorKind kind) const;
 
     // The command-update pass: rules applied to every action, hidden windows hidden.
     void updateCommands();
@@ -100,7 +100,7 @@ private:
     QAction* m_installChecks = nullptr;
     QTimer* m_updateTimer = nullptr;
     std::map<int, QAction*> m_actions;
-    std::array<MonitorSubWindow*, app::kMonitorCount> m_monitors{};
+    std::array<MonitorFrame*, app::kMonitorCount> m_monitors{};
     std::unique_ptr<app::CMainFrame> m_frame;
     bool m_closing = false;  // the frame agreed to close
     int m_modalsClosed = 0;  // modal windows closed for the exit request under way

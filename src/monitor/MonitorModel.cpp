@@ -34,6 +34,13 @@ MonitorModel::~MonitorModel() {
     if (m_registered && m_context.link != nullptr) m_context.link->RemoveReceiver(id());
 }
 
+void MonitorModel::attach(link::RecordLink* link, std::function<bool()> commissioning) {
+    if (m_registered && m_context.link != nullptr) m_context.link->RemoveReceiver(id());
+    m_registered = false;
+    m_context.link = link;
+    m_context.commissioning = std::move(commissioning);
+}
+
 void MonitorModel::start() {
     if (m_context.link != nullptr && !m_registered) {
         m_context.link->AddReceiver(id());

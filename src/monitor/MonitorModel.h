@@ -77,6 +77,10 @@ public:
     // Clears.
     void reset();
 
+    // Changes the link (a window made before the handler gets it later); leaves the old link's
+    // receivers first. The model then needs start() again to register.
+    void attach(link::RecordLink* link, std::function<bool()> commissioning);
+
     // Whether the window is on screen: the timer polls only then.
     void setVisible(bool visible) { m_visible = visible; }
     bool visible() const { return m_visible; }
