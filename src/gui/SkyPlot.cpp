@@ -69,7 +69,7 @@ void SkyPlot::paintEvent(QPaintEvent*) {
                          tr("The unit sends no elevation or azimuth."));
         return;
     }
-    const double dot = std::max(5.0, side / 22.0);
+    const double dot = std::clamp(side / 30.0, 4.0, 8.0);
     for (int i = 0; i < monitor::GpsStatusModel::kChannels; ++i) {
         const monitor::GpsChannel& c = m_model.channels()[static_cast<std::size_t>(i)];
         if (c.satelliteId == 0 || (c.elevation == 0 && c.azimuth == 0)) continue;

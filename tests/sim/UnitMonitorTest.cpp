@@ -130,7 +130,7 @@ TEST(UnitMonitorTest, HistoryRingHoldsPreloadedDaysAndToday) {
     EXPECT_EQ(monitor::logDate(oldest), "01-03-2026");
     EXPECT_EQ(oldest.total(), 86400u);
     EXPECT_EQ(monitor::logDate(newest), "07-03-2026");
-    EXPECT_EQ(newest.total(), 600u);
+    EXPECT_EQ(newest.total(), 45615u);  // counted since midnight: 12:40:15
 }
 
 TEST(UnitMonitorTest, HistoryWithoutPreloadHoldsOnlyToday) {

@@ -39,6 +39,8 @@ Constellation::Constellation(const GpsSky& sky, WallClock::time_point start, int
     : m_sky(sky), m_counted(std::chrono::floor<std::chrono::seconds>(start)) {
     const auto today = std::chrono::floor<std::chrono::days>(m_counted);
     historyDays = std::clamp(historyDays, 0, kDays - 1);
+    // A unit with a history has been running for days: it has counted since midnight at least.
+    if (historyDays > 0) m_counted = today;
     for (int back = historyDays; back >= 1; --back) {
         Day& day = dayRecord(today - std::chrono::days(back));
         day.durations = typicalDay(back);

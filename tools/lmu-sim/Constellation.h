@@ -25,7 +25,8 @@ public:
         std::uint8_t day = 0;
     };
 
-    // start: when counting begins; historyDays (0..6): full days before it to preload.
+    // start: when counting begins; historyDays (0..6): full days before it to preload (the unit
+    // has then been counting since the start of the day).
     Constellation(const GpsSky& sky, WallClock::time_point start, int historyDays = 0);
 
     // Counts the time up to now, second by second from where it stopped.
