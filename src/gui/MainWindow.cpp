@@ -31,6 +31,7 @@
 #include "gui/QtPrompt.h"
 #include "gui/SerialDevices.h"
 #include "gui/WindowPlacement.h"
+#include "monitor/GpsPosition.h"
 #include "settings/SettingsKeys.h"
 
 namespace orvento::gui {
@@ -234,6 +235,7 @@ void MainWindow::routeWindowCommands() {
     m_frame->route(kConstellationLog, [this] {
         CConstLogDlg dialog({m_context.loop, m_frame->handle(), &m_frame->handler(), {}},
                             m_context.strings, m_context.prompt, this);
+        dialog.setMetric(monitor::metricByLocale());
         dialog.start();
         if (dialog.run().outcome() == monitor::ConstLogRun::Outcome::Running) dialog.exec();
     });
