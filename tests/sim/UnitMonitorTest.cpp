@@ -133,6 +133,21 @@ TEST(UnitMonitorTest, HistoryRingHoldsPreloadedDaysAndToday) {
     EXPECT_EQ(newest.total(), 45615u);  // counted since midnight: 12:40:15
 }
 
+// Hosts replace a unit by assignment (a new unit for a new run): the statistics go with it.
+TEST(UnitMonitorTest, AssignedUnitKeepsCounting) {
+    WallClock::time_point now = sys_days{2026y / March / 7};
+    UnitOptions options;
+    options.monitor.clock = [&now] { return now; };
+    UnitModel unit(options);
+    auto replacement = std::make_unique<UnitModel>(options);
+    unit = std::move(*replacement);
+    replacement.reset();
+    now += seconds(30);
+    const UnitModel::Reply reply = unit.handle(hex("83 13 32 00 00"));
+    ASSERT_EQ(reply.answers.size(), 1u);
+    EXPECT_EQ(u32(reply.answers[0], 57), 30u);
+}
+
 TEST(UnitMonitorTest, HistoryWithoutPreloadHoldsOnlyToday) {
     ClockedUnit unit;
     const Bytes a = unit.ask("83 12 30 00 00");

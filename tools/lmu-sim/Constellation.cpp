@@ -35,8 +35,8 @@ std::array<std::uint32_t, Constellation::kCounts> typicalDay(int seed) {
 
 }  // namespace
 
-Constellation::Constellation(const GpsSky& sky, WallClock::time_point start, int historyDays)
-    : m_sky(sky), m_counted(std::chrono::floor<std::chrono::seconds>(start)) {
+Constellation::Constellation(WallClock::time_point start, int historyDays)
+    : m_counted(std::chrono::floor<std::chrono::seconds>(start)) {
     const auto today = std::chrono::floor<std::chrono::days>(m_counted);
     historyDays = std::clamp(historyDays, 0, kDays - 1);
     // A unit with a history has been running for days: it has counted since midnight at least.
@@ -66,7 +66,7 @@ void Constellation::count(std::chrono::sys_seconds second, int visible) {
     dayRecord(std::chrono::floor<std::chrono::days>(second)).durations[n] += 1;
 }
 
-void Constellation::advance(WallClock::time_point now) {
+void Constellation::advance(WallClock::time_point now, const GpsSky& sky) {
     const auto until = std::chrono::floor<std::chrono::seconds>(now);
     if (until <= m_counted) return;
     if (until - m_counted > kMaxCatchUp) m_counted = until - kMaxCatchUp;
@@ -74,7 +74,7 @@ void Constellation::advance(WallClock::time_point now) {
     auto sampled = m_counted - kSampleStep;
     for (auto s = m_counted; s < until; s += std::chrono::seconds(1)) {
         if (s - sampled >= kSampleStep) {
-            visible = static_cast<int>(m_sky.tracked(s).size());
+            visible = static_cast<int>(sky.tracked(s).size());
             sampled = s;
         }
         count(s, visible);

@@ -27,10 +27,10 @@ public:
 
     // start: when counting begins; historyDays (0..6): full days before it to preload (the unit
     // has then been counting since the start of the day).
-    Constellation(const GpsSky& sky, WallClock::time_point start, int historyDays = 0);
+    explicit Constellation(WallClock::time_point start, int historyDays = 0);
 
-    // Counts the time up to now, second by second from where it stopped.
-    void advance(WallClock::time_point now);
+    // Counts the time up to now in this sky, second by second from where it stopped.
+    void advance(WallClock::time_point now, const GpsSky& sky);
 
     // 0 good, 1 sufficient, 2 bad, 255 still initialising.
     std::uint8_t quality() const;
@@ -45,7 +45,6 @@ private:
     Day& dayRecord(std::chrono::sys_days day);
     void count(std::chrono::sys_seconds second, int visible);
 
-    const GpsSky& m_sky;
     std::chrono::sys_seconds m_counted;
     std::array<std::uint32_t, kCounts> m_durations{};
     std::array<Day, kDays> m_days{};

@@ -23,9 +23,9 @@ void putU32(Bytes& b, std::uint32_t v) {
 }  // namespace
 
 UnitMonitor::UnitMonitor(MonitorOptions options)
-    : m_options(std::move(options)), m_sky(m_options.sky) {
-    m_constellation = std::make_unique<Constellation>(m_sky, now(), m_options.historyDays);
-}
+    : m_options(std::move(options)),
+      m_sky(m_options.sky),
+      m_constellation(now(), m_options.historyDays) {}
 
 WallClock::time_point UnitMonitor::now() const {
     return m_options.clock ? m_options.clock() : WallClock::now();
@@ -67,13 +67,13 @@ Bytes UnitMonitor::installationStatus() {
 }
 
 Bytes UnitMonitor::statistics() {
-    m_constellation->advance(now());
-    return m_constellation->statisticsAnswer();
+    m_constellation.advance(now(), m_sky);
+    return m_constellation.statisticsAnswer();
 }
 
 Bytes UnitMonitor::history() {
-    m_constellation->advance(now());
-    return m_constellation->historyAnswer();
+    m_constellation.advance(now(), m_sky);
+    return m_constellation.historyAnswer();
 }
 
 Bytes monitorAnswer(UnitMonitor& monitor, std::uint8_t operation, std::uint8_t object) {

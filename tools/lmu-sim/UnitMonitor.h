@@ -45,14 +45,14 @@ public:
     bool surveying();
 
     GpsSky& sky() { return m_sky; }
-    const Constellation& constellation() const { return *m_constellation; }
+    const Constellation& constellation() const { return m_constellation; }
 
 private:
     WallClock::time_point now() const;
 
     MonitorOptions m_options;
     GpsSky m_sky;
-    std::unique_ptr<Constellation> m_constellation;
+    Constellation m_constellation;
     std::optional<WallClock::time_point> m_surveyStart;
     std::uint32_t m_surveyTotal = 0;
 };
