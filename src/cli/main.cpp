@@ -21,6 +21,7 @@
 #include "cli/RecordFields.h"
 #include "cli/RemoteCommands.h"
 #include "cli/WorkOrderCommands.h"
+#include "cli/StatusCommands.h"
 #include "core/Hex.h"
 #include "link/PortNames.h"
 
@@ -216,6 +217,20 @@ int main(int argc, char** argv) {
                               "Activate the image once it is downloaded (commissioning mode)");
     auto* activate = app.add_subcommand(
         "activate", "Activate the unit's inactive firmware image (commissioning mode)");
+    std::string statusView;
+    std::string logFile;
+    int watchSeconds = 0;
+    auto* status = app.add_subcommand(
+        "status", "Print what a status window shows: gps, install or constellation");
+    status->add_option("VIEW", statusView, "gps, install or constellation")
+        ->required()
+        ->check(CLI::IsMember({"gps", "install", "constellation"}));
+    status->add_option("--watch", watchSeconds, "Print it again every SECONDS until Ctrl-C")
+        ->check(CLI::Range(1, 86400))
+        ->type_name("SECONDS");
+    auto* constellationLog = app.add_subcommand(
+        "constellation-log", "Write the unit's constellation statistics log to FILE");
+    constellationLog->add_option("FILE", logFile, "The log file to write")->required();
 
     try {
         app.parse(argc, argv);
@@ -258,7 +273,9 @@ int main(int argc, char** argv) {
     std::ostringstream results;
     std::ostream& out = json ? static_cast<std::ostream&>(results) : std::cout;
     std::ostream& err = json ? static_cast<std::ostream&>(messages) : std::cerr;
-    const cli::CommandIo io{out, err, std::cerr, json, &interrupt};
+    // A watched status prints each poll as it comes, JSON documents one a line.
+    const bool streaming = status->parsed() && watchSeconds > 0;
+    const cli::CommandIo io{streaming ? std::cout : out, err, std::cerr, json, &interrupt};
     int code = cli::kExitUsage;
     if (!remoteName.empty() && !units->parsed() && !cli::resolveRemoteName(link, remoteName, io)) {
         code = cli::kExitFailed;
@@ -278,6 +295,10 @@ int main(int argc, char** argv) {
         code = cli::runDownload(link, download, io);
     } else if (activate->parsed()) {
         code = cli::runActivate(link, io);
+    } else if (status->parsed()) {
+        code = cli::runStatus(link, statusView, watchSeconds, io);
+    } else if (constellationLog->parsed()) {
+        code = cli::runConstellationLog(link, logFile, io);
     } else if (send->parsed()) {
         std::string joined;
         for (const auto& w : words)

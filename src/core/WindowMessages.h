@@ -33,6 +33,8 @@ inline constexpr std::uint32_t WM_SW_DOWNLOAD_PROGRESS = 0x8014;
 inline constexpr std::uint32_t WM_SW_DOWNLOAD_DONE = 0x8015;
 // Firmware activation: image names read, activation done (activation at the number + 1).
 inline constexpr std::uint32_t WM_SW_ACTIVATION_DONE = 0x8016;
+// The constellation log record: all three answers read (wParam 1) or the read failed (0).
+inline constexpr std::uint32_t WM_CONST_LOG_DATA_DONE = 0x8120;
 // The LMU type record's failure notice.
 inline constexpr std::uint32_t WM_LMU_RECORD_DONE = 0x801C;
 // The command line's session loop: the first stop signal arrived.

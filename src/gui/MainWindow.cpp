@@ -22,6 +22,10 @@
 #include "gui/CommParamDlg.h"
 #include "gui/ConnectingDialog.h"
 #include "gui/FirmwareCommands.h"
+#include "gui/ConstLogDlg.h"
+#include "gui/ConstellationStatistics.h"
+#include "gui/GPSStatus.h"
+#include "gui/InstallStatus.h"
 #include "gui/MMStatusBar.h"
 #include "gui/MonitorSubWindow.h"
 #include "gui/PasswordDlg.h"
@@ -31,6 +35,7 @@
 #include "gui/SerialDevices.h"
 #include "gui/WindowPlacement.h"
 #include "gui/WorkOrderLmuDlg.h"
+#include "monitor/GpsPosition.h"
 #include "settings/SettingsKeys.h"
 
 namespace orvento::gui {
@@ -98,7 +103,7 @@ MainWindow::MainWindow(Context context, QWidget* parent)
     m_frame->workOrder().setChooser(m_lmuChooser.get());
     m_frame->workOrder().setProgress(
         [this] { return std::make_unique<ReadingProgressDlg>(m_context.strings, this); });
-    for (MonitorSubWindow* monitor : m_monitors)
+    for (MonitorFrame* monitor : m_monitors)
         monitor->setHandler(&m_frame->handler());
     routeWindowCommands();
     menuChanged();
@@ -113,7 +118,7 @@ MainWindow::MainWindow(Context context, QWidget* parent)
 MainWindow::~MainWindow() {
     m_updateTimer->stop();
     // The monitors unregister while the handler still exists, then the link ends.
-    for (MonitorSubWindow* monitor : m_monitors) {
+    for (MonitorFrame* monitor : m_monitors) {
         monitor->stop();
         monitor->setHandler(nullptr);
     }
@@ -189,9 +194,26 @@ void MainWindow::createToolBar() {
 void MainWindow::createMonitors() {
     int index = 0;
     for (const MonitorRow& row : kMonitorRows) {
-        auto* window =
-            new MonitorSubWindow(m_context.loop, qs(m_context.strings.text(row.caption)),
-                                 std::string(row.placement), m_context.userStore, index++);
+        MonitorFrame* window = nullptr;
+        switch (row.kind) {
+            case app::MonitorKind::Gps:
+                window =
+                    new CGPSStatus(m_context.loop, m_context.strings, m_context.userStore, index++);
+                break;
+            case app::MonitorKind::Install:
+                window = new CInstallStatus(m_context.loop, m_context.strings, m_context.userStore,
+                                            index++);
+                break;
+            case app::MonitorKind::Constellation:
+                window = new CConstellationStatistics(m_context.loop, m_context.strings,
+                                                      m_context.userStore, index++);
+                break;
+            case app::MonitorKind::Gsm:
+                window =
+                    new MonitorSubWindow(m_context.loop, qs(m_context.strings.text(row.caption)),
+                                         std::string(row.placement), m_context.userStore, index++);
+                break;
+        }
         m_mdi->addSubWindow(window);
         window->hide();
         m_monitors.at(static_cast<std::size_t>(row.kind)) = window;
@@ -229,6 +251,13 @@ void MainWindow::routeWindowCommands() {
     routeFirmwareCommands({*m_frame, m_context.strings, m_context.prompt,
                            [this] { return m_context.settings.packetSize(); },
                            gaugeFactory(*m_statusBar), this, m_context.chooseImage});
+    m_frame->route(kConstellationLog, [this] {
+        CConstLogDlg dialog({m_context.loop, m_frame->handle(), &m_frame->handler(), {}},
+                            m_context.strings, m_context.prompt, this);
+        dialog.setMetric(monitor::metricByLocale());
+        dialog.start();
+        if (dialog.run().outcome() == monitor::ConstLogRun::Outcome::Running) dialog.exec();
+    });
 }
 
 QAction* MainWindow::action(int command) const {
@@ -236,7 +265,7 @@ QAction* MainWindow::action(int command) const {
     return it == m_actions.end() ? nullptr : it->second;
 }
 
-MonitorSubWindow& MainWindow::monitorWindow(app::MonitorKind kind) const {
+MonitorFrame& MainWindow::monitorWindow(app::MonitorKind kind) const {
     return *m_monitors.at(static_cast<std::size_t>(kind));
 }
 

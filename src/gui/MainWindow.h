@@ -19,7 +19,7 @@ class QTimer;
 namespace orvento::gui {
 
 class MMStatusBar;
-class MonitorSubWindow;
+class MonitorFrame;
 class QtPrompt;
 class WorkOrderLmuChooser;
 
@@ -64,7 +64,7 @@ public:
     QToolBar* toolBar() const { return m_toolBar; }
     MMStatusBar& statusPanes() const { return *m_statusBar; }
     QMdiArea& mdiArea() const { return *m_mdi; }
-    MonitorSubWindow& monitorWindow(app::MonitorKind kind) const;
+    MonitorFrame& monitorWindow(app::MonitorKind kind) const;
 
     // The command-update pass: rules applied to every action, hidden windows hidden.
     void updateCommands();
@@ -103,7 +103,7 @@ private:
     QAction* m_installChecks = nullptr;
     QTimer* m_updateTimer = nullptr;
     std::map<int, QAction*> m_actions;
-    std::array<MonitorSubWindow*, app::kMonitorCount> m_monitors{};
+    std::array<MonitorFrame*, app::kMonitorCount> m_monitors{};
     std::unique_ptr<WorkOrderLmuChooser> m_lmuChooser;  // before the frame, which uses it
     std::unique_ptr<app::CMainFrame> m_frame;
     bool m_closing = false;  // the frame agreed to close

@@ -20,7 +20,7 @@ public:
 MonitorSubWindow::MonitorSubWindow(core::MessageLoop& loop, const QString& caption,
                                    std::string placementName, settings::SettingsStore& store,
                                    int cascadeIndex, QWidget* parent)
-    : QMdiSubWindow(parent),
+    : MonitorFrame(parent),
       m_receiver(std::make_unique<Receiver>(loop)),
       m_placementName(std::move(placementName)),
       m_store(store),

@@ -1,11 +1,10 @@
 #pragma once
 
-#include <QMdiSubWindow>
 #include <memory>
 #include <string>
 
-#include "app/FrameView.h"
 #include "core/MessageWindow.h"
+#include "gui/MonitorFrame.h"
 #include "link/CommHandler.h"
 #include "settings/SettingsStore.h"
 
@@ -16,7 +15,7 @@ namespace orvento::gui {
 // One of the four monitoring windows: a frame in the main window's MDI area, created hidden and
 // never destroyed before the main window; closing it only hides it. It registers with the
 // handler while started. What it shows arrives with its view; until then it says so.
-class MonitorSubWindow final : public QMdiSubWindow, public app::MonitorWindow {
+class MonitorSubWindow final : public MonitorFrame {
     Q_OBJECT
 public:
     // The size of a window without a stored placement.
@@ -29,7 +28,7 @@ public:
     ~MonitorSubWindow() override;
 
     // The handler the window registers with; set once the main frame has made it.
-    void setHandler(link::CCommHandler* handler) { m_handler = handler; }
+    void setHandler(link::CCommHandler* handler) override { m_handler = handler; }
 
     void start() override;
     void stop() override;
@@ -41,7 +40,7 @@ public:
     void hide() override { QMdiSubWindow::hide(); }
     bool isVisible() const override { return QMdiSubWindow::isVisible(); }
 
-    bool started() const { return m_started; }
+    bool started() const override { return m_started; }
 
 protected:
     void closeEvent(QCloseEvent* event) override;

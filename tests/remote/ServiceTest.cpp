@@ -114,7 +114,7 @@ TEST_F(HaldeServiceTest, OpensRequestsAndClosesInTheDriversLayout) {
     EXPECT_EQ(ServiceRig::exchange(*link, "53 03 01"), "54 04 00 05");  // leave
     // A monitoring request the simulated unit does not know is refused by the unit, not the
     // service: the refusal is a reply.
-    EXPECT_EQ(ServiceRig::exchange(*link, "53 66 00 00"), "54 F0 12");
+    EXPECT_EQ(ServiceRig::exchange(*link, "53 47 00"), "54 F0 03");
 
     EXPECT_EQ(link->Close(), link::S_OK);
     EXPECT_EQ(ServiceRig::exchange(*link, "53 03 00"),

@@ -378,6 +378,7 @@ TEST_F(UnitLinkTest, AnswerFaultsStandInForTheUnit) {
         {"reject/8407", {"84 07 F0 05"}, "00 00 00 00"},
         {"status=05/8407052005", {"84 07 06 20 05 05"}, "00 00 00 00"},
         {"status=05/8407052002", {"84 07 06 20 05 00"}, "01 2C 01 2C"},  // another item
+        {"truncate=4/8407", {"84 07 06 20"}, "01 2C 01 2C"},             // a short answer
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.fault);

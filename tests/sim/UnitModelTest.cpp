@@ -56,10 +56,10 @@ TEST(UnitModelTest, WhatTheUnitDoesNotKnowOrAllowIsRejected) {
         const char* answer;
     };
     const Case cases[] = {
-        {"unknown object", "84 03 1B", true, "84 03 F0 1B"},
+        {"unknown object", "84 05 1B", true, "84 05 F0 1B"},
         {"object without items", "84 01 17 01 00 00 01", true, "84 01 F0 17"},
         {"unknown operation", "84 07 99 00", true, "84 07 F0 99"},
-        {"monitoring request not served yet", "83 01 12 00 00", true, "83 01 F0 12"},
+        {"monitoring request on another object", "83 01 30 00 00", true, "83 01 F0 30"},
         {"unknown message type", "85 07 17 01 00 20 05", true, "85 07 F0 17"},
         {"message too short", "84 07", true, "84 07 F0 00"},
         {"read without its item", "84 07 17 01 00 20", true, "84 07 F0 17"},

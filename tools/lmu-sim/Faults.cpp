@@ -31,6 +31,8 @@ constexpr std::array kKinds = {
     FaultKindInfo{FaultKind::Status, "status",
                   "answer an item read or write with status =HEX instead of carrying it out", true,
                   true, 0, 0xFF},
+    FaultKindInfo{FaultKind::Truncate, "truncate",
+                  "cut the answers to a request to =N bytes (default 8)", true, false, 8, 2048},
 };
 
 std::string_view trim(std::string_view s) {

@@ -31,6 +31,7 @@ enum class FaultKind : std::uint8_t {
     Withhold,   // the answers to a request are never sent (the request still takes effect)
     Reject,     // a request is refused with operation 0xF0 instead of being carried out
     Status,     // an item read or write is answered with status value instead of being carried out
+    Truncate,   // the answers to a request are cut to value bytes
 };
 
 // What a fault kind is called and what its value means: the table the parser and the help walk.

@@ -248,6 +248,9 @@ void UnitLink::message(std::span<const std::uint8_t> request) {
 void UnitLink::answer(std::span<const std::uint8_t> request, std::vector<Bytes> answers) {
     if (answers.empty()) return;
     if (fires(FaultKind::Withhold, request)) return;
+    if (const FaultRule* cut = fires(FaultKind::Truncate, request))
+        for (Bytes& a : answers)
+            a.resize(std::min<std::size_t>(a.size(), cut->value));
     TimePoint readyAt = m_now;
     if (const FaultRule* delay = fires(FaultKind::Delay, request))
         readyAt += std::chrono::milliseconds(delay->value);

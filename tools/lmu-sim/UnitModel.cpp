@@ -98,6 +98,12 @@ const UnitModel::Route UnitModel::kRoutes[] = {
     {UnitOp::DownloadSegment, kRowObject, false, &UnitModel::imageRequest},
     {UnitOp::DownloadEnd, kRowObject, false, &UnitModel::imageRequest},
     {UnitOp::SoftwareActivation, kRowObject, true, &UnitModel::imageRequest},
+    // The status views' polls; the constellation log asks for the position on its own object.
+    {UnitOp::GpsStatus, kRowObject, false, &UnitModel::monitoring},
+    {UnitOp::GpsStatus, link::kConstellationLogObject, false, &UnitModel::monitoring},
+    {UnitOp::InstallationStatus, kRowObject, false, &UnitModel::monitoring},
+    {UnitOp::ConstellationStatistics, kRowObject, false, &UnitModel::monitoring},
+    {UnitOp::ConstellationHistory, kRowObject, false, &UnitModel::monitoring},
 };
 
 UnitModel::UnitModel(UnitOptions options)
@@ -106,7 +112,8 @@ UnitModel::UnitModel(UnitOptions options)
       m_mode(m_options.powerUpMode),
       m_gsmCells(m_options.berErrorRate),
       m_images(initialText(kActiveImageItem), initialText(kInactiveImageItem),
-               m_options.eraseSteps) {
+               m_options.eraseSteps),
+      m_monitor(m_options.monitor) {
     for (const ItemRow& row : itemCatalogue())
         if (row.sameAs == kNoAlias) m_items[row.key] = initialValue(row, m_firmware);
     m_items[kSoftwareVersionItem] = textValue(m_options.softwareVersion);
@@ -271,6 +278,11 @@ void UnitModel::boot() {
     m_gsmCells.boot();
     discardTransaction();
     m_images.interrupt();
+    m_monitor.booted(u16(m_items.at(kReceiverModeItem), 0), u16(m_items.at(kSurveyTimeItem), 0));
+}
+
+UnitModel::Reply UnitModel::monitoring(const Request& request) {
+    return {{monitorAnswer(m_monitor, request.operation, request.object)}};
 }
 
 void UnitModel::linkOpened() {

@@ -10,6 +10,7 @@
 #include "GsmCells.h"
 #include "ItemCatalogue.h"
 #include "SoftwareImages.h"
+#include "UnitMonitor.h"
 #include "link/UnitProtocol.h"
 
 namespace orvento::sim {
@@ -23,6 +24,7 @@ struct UnitOptions {
     std::uint8_t powerUpMode = kDefaultPowerUpMode;
     double berErrorRate = GsmCells::kDefaultErrorRate;  // error bits per bit in BER measurements
     int eraseSteps = 3;  // erase requests a download's erase takes
+    MonitorOptions monitor{};
 };
 
 // The simulated unit's state and behaviour, with no I/O: a unit message in (type byte first, then
@@ -62,6 +64,7 @@ public:
     std::size_t stagedWrites() const { return m_staged.size(); }
     std::uint32_t firmware() const { return m_firmware; }
     const GsmCells& gsmCells() const { return m_gsmCells; }
+    UnitMonitor& monitor() { return m_monitor; }
 
     // The stored bytes of an item (aliases resolved); null for an unknown item.
     const Bytes* stored(ItemKey key) const;
@@ -107,6 +110,7 @@ private:
     Reply reset(const Request& request);
     Reply gsmReceiver(const Request& request);
     Reply imageRequest(const Request& request);
+    Reply monitoring(const Request& request);
 
     void discardTransaction();
 
@@ -120,6 +124,7 @@ private:
     GsmCells m_gsmCells;
     SoftwareImages m_images;
     std::uint64_t m_imageChanges = 0;
+    UnitMonitor m_monitor;
 };
 
 }  // namespace orvento::sim

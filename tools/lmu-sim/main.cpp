@@ -76,6 +76,17 @@ int main(int argc, char** argv) {
                    "requests it never saw are answered by the simulated unit")
         ->type_name("FILE");
     app.add_flag("--trace", options.trace, "Log every frame and unit message on stderr");
+    std::string gpsLayout = "extended";
+    app.add_option("--gps-layout", gpsLayout,
+                   "GPS status answer: 'extended' (with elevation, azimuth, channel flags) or "
+                   "'compact'")
+        ->check(CLI::IsMember({"extended", "compact"}))
+        ->capture_default_str();
+    app.add_option("--history", options.host.unit.monitor.historyDays,
+                   "Days of constellation history the unit already holds (0-6)")
+        ->check(CLI::Range(0, 6))
+        ->capture_default_str()
+        ->type_name("DAYS");
     app.footer(sim::FaultPlan::help());
 
     try {
@@ -92,6 +103,7 @@ int main(int argc, char** argv) {
     }
     options.host.unit.powerUpMode = static_cast<std::uint8_t>(powerUp);
     options.host.link.bootTime = std::chrono::milliseconds(bootMs);
+    options.host.unit.monitor.sky.extended = gpsLayout == "extended";
 
     std::string error;
     auto plan = sim::FaultPlan::parse(faults, error);
