@@ -28,7 +28,7 @@ void routeFirmwareCommands(FirmwareCommandContext c) {
     auto context = std::make_shared<FirmwareCommandContext>(std::move(c));
     const auto records = [context] {
         app::CMainFrame& frame = context->frame;
-        return records::RecordContext{frame.loop(), frame.handle(), &frame.handler(),
+        return records::RecordContext{&frame.loop(), frame.handle(), &frame.handler(),
                                       context->gauges};
     };
     const auto activation = [context, records] {

@@ -252,7 +252,7 @@ void MainWindow::routeWindowCommands() {
                            [this] { return m_context.settings.packetSize(); },
                            gaugeFactory(*m_statusBar), this, m_context.chooseImage});
     m_frame->route(kConstellationLog, [this] {
-        CConstLogDlg dialog({m_context.loop, m_frame->handle(), &m_frame->handler(), {}},
+        CConstLogDlg dialog({&m_context.loop, m_frame->handle(), &m_frame->handler(), {}},
                             m_context.strings, m_context.prompt, this);
         dialog.setMetric(monitor::metricByLocale());
         dialog.start();

@@ -7,7 +7,7 @@ namespace orvento::monitor {
 
 ConstLogRun::ConstLogRun(const records::RecordContext& context, const core::StringTable& strings,
                          Hooks hooks)
-    : MessageWindow(context.loop), m_strings(strings), m_hooks(std::move(hooks)), m_data(context) {
+    : MessageWindow(*context.loop), m_strings(strings), m_hooks(std::move(hooks)), m_data(context) {
     m_data.Subscribe(id());
 }
 

@@ -45,6 +45,18 @@ core::WindowId CDataClass::id() const {
     return m_window ? m_window->id() : core::kNoWindow;
 }
 
+bool CDataClass::setTimer(unsigned timerId, std::chrono::milliseconds interval) {
+    return m_window && m_window->setTimer(timerId, interval);
+}
+
+bool CDataClass::killTimer(unsigned timerId) {
+    return m_window && m_window->killTimer(timerId);
+}
+
+void CDataClass::post(core::Message msg) {
+    if (m_window) m_window->post(std::move(msg));
+}
+
 void CDataClass::setLists(std::vector<std::uint16_t> readList,
                           std::vector<std::uint16_t> writeList) {
     m_readList = std::move(readList);

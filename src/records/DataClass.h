@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -104,8 +105,9 @@ public:
     // out by the field table.
     virtual std::optional<Bytes> encodeItem(std::uint16_t item) const;
 
-    // Handles a message of the record's window.
-    core::LResult onMessage(core::Message& msg);
+    // Handles a message of the record's window; a record with messages of its own (timers, posts
+    // to itself) handles those and passes the rest on.
+    virtual core::LResult onMessage(core::Message& msg);
 
 protected:
     enum class Parse { Ignored, Failure, Done };
@@ -141,6 +143,10 @@ protected:
     void clearWriteQueue() { m_writeQueue.clear(); }
     void clearReadQueue() { m_readQueue.clear(); }
     core::WindowHandle mainFrame() const { return m_context.mainFrame; }
+    // Timers and posts of the record's own window; a scratch record has none (false, nothing).
+    bool setTimer(unsigned timerId, std::chrono::milliseconds interval);
+    bool killTimer(unsigned timerId);
+    void post(core::Message msg);
 
 private:
     void startProgress(std::size_t items);

@@ -23,7 +23,7 @@ QString qs(const std::string& s) {
 
 struct FirmwareDialogTest : ::testing::Test {
     void answer(const std::string& hex) { records::test::deliver(loop, link, hex); }
-    records::RecordContext context() { return {loop, frame.handle(), &link, {}}; }
+    records::RecordContext context() { return {&loop, frame.handle(), &link, {}}; }
 
     core::TestLoop loop;
     records::test::NoteTaker frame{loop};

@@ -237,7 +237,7 @@ protected:
     }
     ~ConstLogDlgTest() override { std::filesystem::remove_all(folder); }
     records::RecordContext context() {
-        return {rig.loop, rig.main.handle(), rig.handler.get(), {}};
+        return {&rig.loop, rig.main.handle(), rig.handler.get(), {}};
     }
     std::filesystem::path folder;
     RecordingPrompt prompt;

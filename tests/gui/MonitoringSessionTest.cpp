@@ -147,7 +147,7 @@ TEST(MonitoringSession, WindowsShowLiveDataAndTheLogMatchesTheCommandLine) {
     const auto desktopLog = s.runtime.path() / "desktop.txt";
     std::vector<std::filesystem::path> opened;
     {
-        CConstLogDlg dialog({s.loop, frame.handle(), &frame.handler(), {}}, s.strings, s.prompt,
+        CConstLogDlg dialog({&s.loop, frame.handle(), &frame.handler(), {}}, s.strings, s.prompt,
                             &w);
         dialog.setMetric(true);
         dialog.setFileChooser([&] { return std::optional(desktopLog); });

@@ -184,7 +184,7 @@ protected:
             opened.push_back(file);
             return true;
         };
-        records::RecordContext context{rig.loop, rig.main.handle(), rig.handler.get(), {}};
+        records::RecordContext context{&rig.loop, rig.main.handle(), rig.handler.get(), {}};
         return std::make_unique<ConstLogRun>(context, rig.strings, std::move(hooks));
     }
 

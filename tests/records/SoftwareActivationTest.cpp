@@ -40,7 +40,7 @@ struct ActivationTest : ::testing::Test {
     test::NoteTaker frame{loop};
     test::CapturingLink link;
     core::StringTable strings;
-    CSoftwareActivation record{RecordContext{loop, frame.handle(), &link, {}}, strings};
+    CSoftwareActivation record{RecordContext{&loop, frame.handle(), &link, {}}, strings};
 };
 
 TEST_F(ActivationTest, ReadsBothImageNames) {

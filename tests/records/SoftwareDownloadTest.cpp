@@ -64,7 +64,7 @@ struct DownloadTest : ::testing::Test {
     test::NoteTaker frame{loop};
     test::CapturingLink link;
     core::StringTable strings;
-    CSoftwareDownload record{RecordContext{loop, frame.handle(), &link, {}}, strings};
+    CSoftwareDownload record{RecordContext{&loop, frame.handle(), &link, {}}, strings};
     test::ImageFolder folder;
     std::vector<std::uint8_t> bytes;
     std::string path;
@@ -113,7 +113,7 @@ TEST_F(DownloadTest, PacketSizeTakesOnlyEvenSizesFrom128To256) {
     };
     for (const Case c : {Case{127, false}, Case{257, false}, Case{129, false}, Case{0, false},
                          Case{-228, false}, Case{128, true}, Case{228, true}, Case{256, true}}) {
-        CSoftwareDownload fresh{RecordContext{loop, frame.handle(), &link, {}}, strings};
+        CSoftwareDownload fresh{RecordContext{&loop, frame.handle(), &link, {}}, strings};
         ASSERT_TRUE(fresh.SetPacketSize(200));
         EXPECT_EQ(fresh.SetPacketSize(c.size), c.taken) << c.size;
         EXPECT_EQ(fresh.packetSize(), c.taken ? c.size : 200) << c.size;
