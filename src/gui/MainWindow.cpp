@@ -20,6 +20,7 @@
 #include "gui/ChildFrame.h"
 #include "gui/CommParamDlg.h"
 #include "gui/ConnectingDialog.h"
+#include "gui/GSMStatus.h"
 #include "gui/MMStatusBar.h"
 #include "gui/MonitorSubWindow.h"
 #include "gui/PasswordDlg.h"
@@ -90,7 +91,8 @@ MainWindow::MainWindow(Context context, QWidget* parent)
         m_context.prepareRemote};
     m_frame = std::make_unique<app::CMainFrame>(m_context.loop, std::move(services), *this);
     for (MonitorSubWindow* monitor : m_monitors)
-        monitor->setHandler(&m_frame->handler());
+        if (monitor != nullptr) monitor->setHandler(&m_frame->handler());
+    m_gsm->setHandler(&m_frame->handler());
     routeWindowCommands();
     menuChanged();
     resize(kPreferredSize);
@@ -105,9 +107,12 @@ MainWindow::~MainWindow() {
     m_updateTimer->stop();
     // The monitors unregister while the handler still exists, then the link ends.
     for (MonitorSubWindow* monitor : m_monitors) {
+        if (monitor == nullptr) continue;
         monitor->stop();
         monitor->setHandler(nullptr);
     }
+    m_gsm->stop();
+    m_gsm->setHandler(nullptr);
     m_frame.reset();
 }
 
@@ -180,6 +185,13 @@ void MainWindow::createToolBar() {
 void MainWindow::createMonitors() {
     int index = 0;
     for (const MonitorRow& row : kMonitorRows) {
+        if (row.kind == app::MonitorKind::Gsm) {
+            m_gsm = new CGSMStatus(m_context.loop, m_context.strings, m_context.prompt,
+                                   m_context.userStore, index++);
+            m_mdi->addSubWindow(m_gsm);
+            m_gsm->hide();
+            continue;
+        }
         auto* window =
             new MonitorSubWindow(m_context.loop, qs(m_context.strings.text(row.caption)),
                                  std::string(row.placement), m_context.userStore, index++);
@@ -211,6 +223,13 @@ void MainWindow::routeWindowCommands() {
         about.exec();
     });
     m_frame->route(kNew, [this] { CChildFrame::open(*m_mdi); });
+    m_frame->route(kBerMeasurement, [this] { m_gsm->runBerMeasurement(); });
+}
+
+void MainWindow::handWorkOrderToGsm(std::optional<bool> americanBands,
+                                    std::span<const std::uint16_t> channelBsicPairs) {
+    if (americanBands) m_gsm->setWorkOrderBand(*americanBands);
+    if (!channelBsicPairs.empty()) m_gsm->setWorkOrderNeighbours(channelBsicPairs);
 }
 
 QAction* MainWindow::action(int command) const {
@@ -223,6 +242,7 @@ MonitorSubWindow& MainWindow::monitorWindow(app::MonitorKind kind) const {
 }
 
 void MainWindow::updateCommands() {
+    m_frame->setBerAvailable(m_gsm->model().measuring());
     m_frame->updatePass();
     const app::CommandState state = m_frame->commandState();
     for (const auto& [id, action] : m_actions)
@@ -287,7 +307,12 @@ void MainWindow::setWaitCursor(bool on) {
 }
 
 app::MonitorWindow& MainWindow::monitor(app::MonitorKind kind) {
+    if (kind == app::MonitorKind::Gsm) return *m_gsm;
     return monitorWindow(kind);
+}
+
+std::vector<monitor::ReportRow> MainWindow::gsmReportRows() const {
+    return m_gsm->model().reportRows();
 }
 
 void MainWindow::closeNow() {

@@ -6,6 +6,8 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
+#include <span>
 
 #include "app/FrameView.h"
 #include "app/MainFrame.h"
@@ -18,6 +20,7 @@ class QTimer;
 
 namespace orvento::gui {
 
+class CGSMStatus;
 class MMStatusBar;
 class MonitorSubWindow;
 class QtPrompt;
@@ -61,7 +64,12 @@ public:
     QToolBar* toolBar() const { return m_toolBar; }
     MMStatusBar& statusPanes() const { return *m_statusBar; }
     QMdiArea& mdiArea() const { return *m_mdi; }
-    MonitorSubWindow& monitorWindow(app::MonitorKind kind) const;
+    MonitorSubWindow& monitorWindow(app::MonitorKind kind) const;  // not the GSM window
+    CGSMStatus& gsmWindow() const { return *m_gsm; }
+    // What an opened work order hands the GSM window: its bands (nullopt: none named) and its
+    // neighbour list as channel, BSIC pairs (empty: none).
+    void handWorkOrderToGsm(std::optional<bool> americanBands,
+                            std::span<const std::uint16_t> channelBsicPairs);
 
     // The command-update pass: rules applied to every action, hidden windows hidden.
     void updateCommands();
@@ -76,6 +84,7 @@ public:
     void menuChanged() override;
     void setWaitCursor(bool on) override;
     app::MonitorWindow& monitor(app::MonitorKind kind) override;
+    std::vector<monitor::ReportRow> gsmReportRows() const override;
     void closeNow() override;
     void saveMainPlacement() override;
     void holdWorkerQuestions(bool hold) override;
@@ -100,7 +109,8 @@ private:
     QAction* m_installChecks = nullptr;
     QTimer* m_updateTimer = nullptr;
     std::map<int, QAction*> m_actions;
-    std::array<MonitorSubWindow*, app::kMonitorCount> m_monitors{};
+    std::array<MonitorSubWindow*, app::kMonitorCount> m_monitors{};  // GSM: m_gsm instead
+    CGSMStatus* m_gsm = nullptr;
     std::unique_ptr<app::CMainFrame> m_frame;
     bool m_closing = false;  // the frame agreed to close
     int m_modalsClosed = 0;  // modal windows closed for the exit request under way
