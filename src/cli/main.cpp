@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "cli/CliSettings.h"
+#include "cli/GsmCommands.h"
 #include "cli/Interrupt.h"
 #include "cli/LinkCommands.h"
 #include "cli/OptionChecks.h"
@@ -185,6 +186,26 @@ int main(int argc, char** argv) {
                     "share an item with a given one take their defaults)");
     write->footer("Records and their fields:\n" + cli::recordsHelp());
 
+    std::string statusView;
+    int watchSeconds = 0;
+    auto* status = app.add_subcommand("status", "Print what a status window shows: gsm");
+    status->add_option("VIEW", statusView, "gsm")->required()->check(CLI::IsMember({"gsm"}));
+    status->add_option("--watch", watchSeconds, "Print it again every SECONDS until Ctrl-C")
+        ->check(CLI::Range(1, 86400))
+        ->type_name("SECONDS");
+    cli::BerOptions berOptions;
+    auto* ber = app.add_subcommand(
+        "ber",
+        "Measure the bit error rate on a GSM channel: the channel search runs until the receiver\n"
+        "measures the cells, then the measurement runs and is stopped on the unit at the end");
+    ber->add_option("CHANNEL", berOptions.channel, "BCCH channel the search finds")
+        ->required()
+        ->check(CLI::Range(1, 65534));
+    ber->add_option("--seconds", berOptions.seconds, "How long to measure (default 10)")
+        ->check(CLI::Range(1, 86400))
+        ->type_name("N");
+    ber->add_flag("--cumulative", berOptions.cumulative, "Add the counts up over the polls");
+
     try {
         app.parse(argc, argv);
     } catch (const CLI::ParseError& e) {
@@ -226,7 +247,9 @@ int main(int argc, char** argv) {
     std::ostringstream results;
     std::ostream& out = json ? static_cast<std::ostream&>(results) : std::cout;
     std::ostream& err = json ? static_cast<std::ostream&>(messages) : std::cerr;
-    const cli::CommandIo io{out, err, std::cerr, json, &interrupt};
+    // A watched status prints each poll as it comes, JSON documents one a line.
+    const bool streaming = status->parsed() && watchSeconds > 0;
+    const cli::CommandIo io{streaming ? std::cout : out, err, std::cerr, json, &interrupt};
     int code = cli::kExitUsage;
     if (!remoteName.empty() && !units->parsed() && !cli::resolveRemoteName(link, remoteName, io)) {
         code = cli::kExitFailed;
@@ -240,6 +263,10 @@ int main(int argc, char** argv) {
         code = cli::runRead(link, recordName, io);
     } else if (write->parsed()) {
         code = cli::runWrite(link, recordName, assignments, dryRun, io);
+    } else if (status->parsed()) {
+        code = cli::runGsmStatus(link, watchSeconds, io);
+    } else if (ber->parsed()) {
+        code = cli::runBer(link, berOptions, io);
     } else if (send->parsed()) {
         std::string joined;
         for (const auto& w : words)
