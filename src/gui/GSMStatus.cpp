@@ -80,6 +80,7 @@ CGSMStatus::CGSMStatus(core::MessageLoop& loop, const core::StringTable& strings
     m_splitter->addWidget(m_graph);
     m_splitter->setStretchFactor(0, 3);
     m_splitter->setStretchFactor(1, 1);
+    m_splitter->setChildrenCollapsible(false);
     auto* bar = new QStatusBar(body);
     bar->setSizeGripEnabled(false);
     m_status = new QLabel(body);

@@ -33,7 +33,8 @@ class CGSMStatus final : public QMdiSubWindow,
                          private monitor::GSMStatusModel::View {
     Q_OBJECT
 public:
-    static constexpr QSize kDefaultSize{760, 520};
+    // Room for all ten columns and the graph; made to fit a smaller work area when restored.
+    static constexpr QSize kDefaultSize{1090, 640};
     // Commands of the context menu (menu 178).
     static constexpr int kRefresh = 32805;
     static constexpr int kSelectBand = 32807;

@@ -9,10 +9,11 @@ namespace orvento::gui {
 
 namespace {
 
-constexpr int kMargin = 6;        // pixels around the plot
-constexpr int kAxisWidth = 44;    // pixels for the level labels at the left
-constexpr int kLegendWidth = 64;  // pixels for the channel legend at the right
-constexpr int kGridStep = 10;     // dB between grid lines
+constexpr int kMargin = 6;                // pixels around the plot
+constexpr int kAxisWidth = 44;            // pixels for the level labels at the left
+constexpr int kLegendGap = 14;            // pixels between the legend's entries, in the title line
+constexpr std::size_t kMinimumSpan = 30;  // samples the time axis shows at least
+constexpr int kGridStep = 10;             // dB between grid lines
 
 // Hues that stay apart from each other and readable on white and on near-black alike.
 constexpr std::array<QRgb, 8> kLineColours = {
@@ -56,8 +57,7 @@ void CRssiHistoryGraph::paintEvent(QPaintEvent*) {
     painter.drawText(QPoint(kMargin, kMargin + metrics.ascent()), title);
 
     const int top = kMargin + metrics.height() + kMargin;
-    const QRect plot(kAxisWidth, top, width() - kAxisWidth - kLegendWidth - kMargin,
-                     height() - top - kMargin);
+    const QRect plot(kAxisWidth, top, width() - kAxisWidth - kMargin, height() - top - kMargin);
     if (plot.width() < 20 || plot.height() < 20) return;
     const auto yOf = [&](double dbm) {
         const double span = kTopDbm - kBottomDbm;
@@ -92,10 +92,16 @@ void CRssiHistoryGraph::paintEvent(QPaintEvent*) {
                          QString::fromStdString(m_strings.text(core::strings::kRssiHistoryEmpty)));
         return;
     }
-    const double step = static_cast<double>(plot.width()) /
-                        static_cast<double>(monitor::GSMStatusModel::kHistoryLength - 1);
+    // The time axis spans the longest history (at least a few samples, so that a new search
+    // does not draw one steep line), up to what the model keeps.
+    std::size_t span = kMinimumSpan;
+    for (const std::uint16_t channel : shown)
+        span = std::max(span, m_model.rssiHistory(channel).size());
+    const double step = static_cast<double>(plot.width()) / static_cast<double>(span - 1);
+    int legendX = kMargin + metrics.horizontalAdvance(title) + 2 * kLegendGap;
     for (std::size_t i = 0; i < shown.size(); ++i) {
         const std::span<const std::int16_t> samples = m_model.rssiHistory(shown[i]);
+        if (samples.empty()) continue;
         const QColor colour = lineColour(i);
         painter.setPen(QPen(colour, 2));
         // The newest sample at the right edge.
@@ -116,13 +122,14 @@ void CRssiHistoryGraph::paintEvent(QPaintEvent*) {
         } else {
             painter.drawPath(path);
         }
-        // Legend: the channel number in its line's colour.
-        const int y = top + static_cast<int>(i) * metrics.height();
-        if (y + metrics.height() > height()) continue;
-        painter.fillRect(QRect(plot.right() + 8, y + metrics.height() / 2 - 2, 12, 4), colour);
+        // Legend in the title line: a stroke of the line's colour and the channel number.
+        const QString number = QString::number(shown[i]);
+        const int entry = 16 + metrics.horizontalAdvance(number);
+        if (legendX + entry > width() - kMargin) continue;
+        painter.fillRect(QRect(legendX, kMargin + metrics.height() / 2 - 2, 12, 4), colour);
         painter.setPen(text);
-        painter.drawText(QPoint(plot.right() + 24, y + metrics.ascent()),
-                         QString::number(shown[i]));
+        painter.drawText(QPoint(legendX + 16, kMargin + metrics.ascent()), number);
+        legendX += entry + kLegendGap;
     }
 }
 

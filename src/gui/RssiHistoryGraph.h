@@ -28,8 +28,8 @@ public:
     // The line colour of the channel at position index of channels().
     static QColor lineColour(std::size_t index);
 
-    QSize sizeHint() const override { return {600, 150}; }
-    QSize minimumSizeHint() const override { return {200, 90}; }
+    QSize sizeHint() const override { return {600, 170}; }
+    QSize minimumSizeHint() const override { return {200, 110}; }
 
 protected:
     void paintEvent(QPaintEvent* event) override;

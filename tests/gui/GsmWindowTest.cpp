@@ -108,6 +108,36 @@ TEST(GsmWindow, TheListShowsTheModelsRows) {
     EXPECT_EQ(label->foreground().color(), QColor(Qt::black));
 }
 
+// The graph draws on the palette's own colours, so that a dark theme gets a dark graph with light
+// text, and each channel found gets its line.
+TEST(GsmWindow, GraphFollowsThePalette) {
+    GsmWindowRig rig;
+    rig.found({{37, 62, -58}, {12, 70, -95}});
+    rig.answer(searchResult(2, 0x03, {{37, 62, -60}, {12, 70, -93}}));
+    CRssiHistoryGraph& graph = rig.window.graph();
+    graph.resize(600, 180);
+    for (const auto& [base, text] : {std::pair{QColor(Qt::white), QColor(Qt::black)},
+                                     std::pair{QColor(20, 20, 20), QColor(230, 230, 230)}}) {
+        QPalette palette = graph.palette();
+        palette.setColor(QPalette::Base, base);
+        palette.setColor(QPalette::Text, text);
+        graph.setPalette(palette);
+        const QImage image = graph.grab().toImage();
+        EXPECT_EQ(image.pixelColor(1, image.height() - 2), base) << base.name().toStdString();
+        bool hasText = false;
+        bool hasLines[2] = {false, false};
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x) {
+                const QColor c = image.pixelColor(x, y);
+                hasText = hasText || c == text;
+                for (std::size_t i = 0; i < 2; ++i)
+                    hasLines[i] = hasLines[i] || c == CRssiHistoryGraph::lineColour(i);
+            }
+        EXPECT_TRUE(hasText) << base.name().toStdString();
+        EXPECT_TRUE(hasLines[0] && hasLines[1]) << base.name().toStdString();
+    }
+}
+
 TEST(GsmWindow, StoppingClearsTheList) {
     GsmWindowRig rig;
     rig.found({{37, 62, -58}});
