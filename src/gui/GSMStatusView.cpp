@@ -164,7 +164,9 @@ void CGSMStatusView::showModel() {
 }
 
 void CGSMStatusView::contextMenuEvent(QContextMenuEvent* event) {
-    const int row = rowAt(viewport()->mapFrom(this, event->pos()).y());
+    // The event comes from the viewport or from a header; the pointer tells where it is.
+    const QPoint inViewport = viewport()->mapFromGlobal(event->globalPos());
+    const int row = viewport()->rect().contains(inViewport) ? rowAt(inViewport.y()) : -1;
     std::optional<int> hit;
     if (row >= 0) {
         hit = row;

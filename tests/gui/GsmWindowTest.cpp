@@ -8,6 +8,7 @@
 #include <QCheckBox>
 #include <QClipboard>
 #include <QComboBox>
+#include <QContextMenuEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -230,6 +231,26 @@ TEST(GsmWindow, ContextMenuOffersBerOnlyWhileMeasuring) {
     EXPECT_FALSE(menu->findChild<QAction*>("command32816")->isEnabled());
     menu.reset(rig.window.contextMenu(std::nullopt));  // below the rows
     EXPECT_TRUE(menu->findChild<QAction*>("command32816")->isEnabled());
+}
+
+// A right-click tells the row under the pointer, or none below the rows.
+TEST(GsmWindow, RightClickNamesTheRowUnderThePointer) {
+    GsmWindowRig rig;
+    CGSMStatusView& view = rig.window.view();
+    for (int row = 0; row < view.rowCount(); ++row)
+        view.setRowHeight(row, 8);  // room below the rows
+    std::vector<std::optional<int>> rows;
+    QObject::connect(&view, &CGSMStatusView::contextMenuAt,
+                     [&](const QPoint&, std::optional<int> row) { rows.push_back(row); });
+    const auto click = [&](QWidget* widget, QPoint pos) {
+        QContextMenuEvent event(QContextMenuEvent::Mouse, pos, widget->mapToGlobal(pos));
+        QApplication::sendEvent(widget, &event);
+    };
+    click(view.viewport(), view.visualItemRect(view.item(2, 1)).center());
+    click(view.viewport(), QPoint(10, view.viewport()->height() - 3));
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_EQ(rows[0], std::optional<int>(2));
+    EXPECT_EQ(rows[1], std::nullopt);
 }
 
 TEST(GsmWindow, CopyPutsTheModelsTextOnTheClipboard) {
