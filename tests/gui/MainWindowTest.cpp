@@ -268,6 +268,22 @@ TEST(MainWindow, SessionAgainstTheSimulator) {
     EXPECT_EQ(rig.asked[0].rfind("The target device is in the measurement mode.", 0), 0u);
 }
 
+// What a work order names reaches the GSM window: its bands and its channel, BSIC pairs.
+TEST(MainWindow, WorkOrderBandAndNeighboursReachTheGsmWindow) {
+    WindowRig rig;
+    MainWindow& w = *rig.window;
+    const std::uint16_t pairs[] = {70, 12, 512, 41};
+    w.handWorkOrderToGsm(true, pairs);
+    const monitor::GSMStatusModel& model = w.gsmWindow().model();
+    EXPECT_EQ(model.band(), 4);
+    EXPECT_EQ(model.neighbours(), (monitor::NeighbourList{{70, 512}, {12, 41}}));
+    w.handWorkOrderToGsm(false, {});
+    EXPECT_EQ(model.band(), 3);
+    EXPECT_EQ(model.neighbours().channels.size(), 2u) << "no list: the one before stays";
+    w.handWorkOrderToGsm(std::nullopt, {});
+    EXPECT_EQ(model.band(), 3) << "no band named";
+}
+
 // The GSM window in EOTD mode against the simulated unit: its command shows it searching, and BER
 // Measurement is enabled once its receiver measures the cells.
 TEST(MainWindow, GsmReceiverStatusInEotdMode) {
