@@ -1,6 +1,9 @@
 #pragma once
 
 #include <string>
+#include <vector>
+
+#include "monitor/GSMTable.h"
 
 namespace orvento::app {
 
@@ -37,6 +40,8 @@ public:
     virtual void menuChanged() = 0;
     virtual void setWaitCursor(bool on) = 0;
     virtual MonitorWindow& monitor(MonitorKind kind) = 0;
+    // The commissioning report's rows of the GSM window: its cells whose BSIC is known.
+    virtual std::vector<monitor::ReportRow> gsmReportRows() const { return {}; }
 
     // Closes the window for good; the frame has agreed to it.
     virtual void closeNow() = 0;

@@ -111,6 +111,8 @@ public:
     bool workOrderLoaded() const { return m_workOrderLoaded; }
     void setWorkOrderLoaded(bool loaded) { m_workOrderLoaded = loaded; }
     void setBerAvailable(bool available) { m_berAvailable = available; }
+    // The GSM window's rows for the commissioning report.
+    std::vector<monitor::ReportRow> gsmReportRows() const { return m_view.gsmReportRows(); }
 
 private:
     void onLinkEvent(int code);

@@ -124,6 +124,12 @@ bool Session::runUntil(const std::function<bool()>& pred, std::chrono::milliseco
     return pred();
 }
 
+bool Session::runUntilEvenIfStopped(const std::function<bool()>& pred,
+                                    std::chrono::milliseconds limit) {
+    m_loop.runUntil(pred, limit);
+    return pred();
+}
+
 bool Session::waitForEvent(std::initializer_list<link::LinkEvent> events,
                            std::chrono::seconds limit, link::LinkEvent& which) {
     bool found = false;  // the predicate may be asked more than once after it held

@@ -83,9 +83,13 @@ public:
     records::RecordContext recordContext();
     // Lets window receive every record (and failure notice) the handler distributes.
     void addReceiver(core::WindowId window) { m_handler->AddReceiver(window); }
+    // The handler itself, for models that send requests and take answers on their own.
+    link::CCommHandler& handler() { return *m_handler; }
     core::MessageLoop& loop() { return m_loop; }
     // Delivers messages until pred() holds, the time is up or a stop signal came; returns pred().
     bool runUntil(const std::function<bool()>& pred, std::chrono::milliseconds limit);
+    // The same after a stop signal too: for the clean-up a stopped command still waits for.
+    bool runUntilEvenIfStopped(const std::function<bool()>& pred, std::chrono::milliseconds limit);
     // Takes the link events that reached the main window so far.
     std::vector<link::LinkEvent> takeEvents();
     void setStay(bool stay) { m_options.stay = stay; }

@@ -14,6 +14,7 @@
 
 #include "cli/CliSettings.h"
 #include "cli/DownloadCommands.h"
+#include "cli/GsmCommands.h"
 #include "cli/Interrupt.h"
 #include "cli/LinkCommands.h"
 #include "cli/OptionChecks.h"
@@ -221,16 +222,28 @@ int main(int argc, char** argv) {
     std::string logFile;
     int watchSeconds = 0;
     auto* status = app.add_subcommand(
-        "status", "Print what a status window shows: gps, install or constellation");
-    status->add_option("VIEW", statusView, "gps, install or constellation")
+        "status", "Print what a status window shows: gps, install, constellation or gsm");
+    status->add_option("VIEW", statusView, "gps, install, constellation or gsm")
         ->required()
-        ->check(CLI::IsMember({"gps", "install", "constellation"}));
+        ->check(CLI::IsMember({"gps", "install", "constellation", "gsm"}));
     status->add_option("--watch", watchSeconds, "Print it again every SECONDS until Ctrl-C")
         ->check(CLI::Range(1, 86400))
         ->type_name("SECONDS");
     auto* constellationLog = app.add_subcommand(
         "constellation-log", "Write the unit's constellation statistics log to FILE");
     constellationLog->add_option("FILE", logFile, "The log file to write")->required();
+    cli::BerOptions berOptions;
+    auto* ber = app.add_subcommand(
+        "ber",
+        "Measure the bit error rate on a GSM channel: the channel search runs until the receiver\n"
+        "measures the cells, then the measurement runs and is stopped on the unit at the end");
+    ber->add_option("CHANNEL", berOptions.channel, "BCCH channel the search finds")
+        ->required()
+        ->check(CLI::Range(1, 65534));
+    ber->add_option("--seconds", berOptions.seconds, "How long to measure (default 10)")
+        ->check(CLI::Range(1, 86400))
+        ->type_name("N");
+    ber->add_flag("--cumulative", berOptions.cumulative, "Add the counts up over the polls");
 
     try {
         app.parse(argc, argv);
@@ -295,10 +308,14 @@ int main(int argc, char** argv) {
         code = cli::runDownload(link, download, io);
     } else if (activate->parsed()) {
         code = cli::runActivate(link, io);
+    } else if (status->parsed() && statusView == "gsm") {
+        code = cli::runGsmStatus(link, watchSeconds, io);
     } else if (status->parsed()) {
         code = cli::runStatus(link, statusView, watchSeconds, io);
     } else if (constellationLog->parsed()) {
         code = cli::runConstellationLog(link, logFile, io);
+    } else if (ber->parsed()) {
+        code = cli::runBer(link, berOptions, io);
     } else if (send->parsed()) {
         std::string joined;
         for (const auto& w : words)

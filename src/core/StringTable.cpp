@@ -132,6 +132,27 @@ constexpr std::array kBuiltIn = {
             "order, or one of its items lacks a parameter. Correct the file and open the work "
             "order again."},
     BuiltIn{strings::kWorkOrderFileFilter, "Work Order Files (*.xml);;All files (*)"},
+    BuiltIn{strings::kGsmRefreshItem, "&Refresh"},
+    BuiltIn{strings::kGsmSelectBandItem, "Select &Band..."},
+    BuiltIn{strings::kGsmNeighboursItem, "Show Selected &Neighbours..."},
+    BuiltIn{strings::kGsmCopyItem, "&Copy To Clipboard"},
+    BuiltIn{strings::kGsmBerItem, "BER Measurement..."},
+    BuiltIn{strings::kRssiHistoryTitle, "RSSI per search result (dBm)"},
+    BuiltIn{strings::kRssiHistoryEmpty,
+            "No channel found yet: each channel gets a line here as the search finds it."},
+    BuiltIn{strings::kSelectBandCaption, "Select Band"},
+    BuiltIn{strings::kNeighboursCaption, "Show Selected Neighbours"},
+    BuiltIn{strings::kBerCaption, "BER Measurement"},
+    BuiltIn{strings::kBerNoChannel,
+            "No GSM channel has been found yet.\n\nRefresh the GSM Receiver Status window and wait "
+            "until it shows \"Measuring\", then start the BER measurement."},
+    BuiltIn{strings::kBerNotCommissioning,
+            "The measurement was not started: the unit is not in commissioning mode. Connect and "
+            "choose Run > Commission Mode first."},
+    BuiltIn{strings::kBerBadChannel,
+            "\"%s\" is not a channel: choose one of the listed channels (1 to 65534)."},
+    BuiltIn{strings::kBerStopNotSent,
+            "The unit could not be told to stop: it is no longer in commissioning mode."},
 };
 
 }  // namespace

@@ -92,6 +92,21 @@ inline constexpr std::uint32_t kWorkOrderReading = 62103;
 inline constexpr std::uint32_t kWorkOrderMissingParameter = 62104;
 inline constexpr std::uint32_t kWorkOrderMissingNeighbours = 62105;
 inline constexpr std::uint32_t kWorkOrderFileFilter = 62106;
+// The GSM status window's menu, graph and dialogs.
+inline constexpr std::uint32_t kGsmRefreshItem = 62400;
+inline constexpr std::uint32_t kGsmSelectBandItem = 62401;
+inline constexpr std::uint32_t kGsmNeighboursItem = 62402;
+inline constexpr std::uint32_t kGsmCopyItem = 62403;
+inline constexpr std::uint32_t kGsmBerItem = 62404;
+inline constexpr std::uint32_t kRssiHistoryTitle = 62405;
+inline constexpr std::uint32_t kRssiHistoryEmpty = 62406;
+inline constexpr std::uint32_t kSelectBandCaption = 62407;
+inline constexpr std::uint32_t kNeighboursCaption = 62408;
+inline constexpr std::uint32_t kBerCaption = 62409;
+inline constexpr std::uint32_t kBerNoChannel = 62410;
+inline constexpr std::uint32_t kBerNotCommissioning = 62411;
+inline constexpr std::uint32_t kBerBadChannel = 62412;
+inline constexpr std::uint32_t kBerStopNotSent = 62413;
 }  // namespace strings
 
 // The program's texts by number. Built-in texts can be replaced one by one (a resource file beside

@@ -26,6 +26,7 @@
 #include "gui/ConstellationStatistics.h"
 #include "gui/GPSStatus.h"
 #include "gui/InstallStatus.h"
+#include "gui/GSMStatus.h"
 #include "gui/MMStatusBar.h"
 #include "gui/MonitorSubWindow.h"
 #include "gui/PasswordDlg.h"
@@ -209,9 +210,9 @@ void MainWindow::createMonitors() {
                                                       m_context.userStore, index++);
                 break;
             case app::MonitorKind::Gsm:
-                window =
-                    new MonitorSubWindow(m_context.loop, qs(m_context.strings.text(row.caption)),
-                                         std::string(row.placement), m_context.userStore, index++);
+                m_gsm = new CGSMStatus(m_context.loop, m_context.strings, m_context.prompt,
+                                       m_context.userStore, index++);
+                window = m_gsm;
                 break;
         }
         m_mdi->addSubWindow(window);
@@ -258,6 +259,13 @@ void MainWindow::routeWindowCommands() {
         dialog.start();
         if (dialog.run().outcome() == monitor::ConstLogRun::Outcome::Running) dialog.exec();
     });
+    m_frame->route(kBerMeasurement, [this] { m_gsm->runBerMeasurement(); });
+}
+
+void MainWindow::handWorkOrderToGsm(std::optional<bool> americanBands,
+                                    std::span<const std::uint16_t> channelBsicPairs) {
+    if (americanBands) m_gsm->setWorkOrderBand(*americanBands);
+    if (!channelBsicPairs.empty()) m_gsm->setWorkOrderNeighbours(channelBsicPairs);
 }
 
 QAction* MainWindow::action(int command) const {
@@ -270,6 +278,7 @@ MonitorFrame& MainWindow::monitorWindow(app::MonitorKind kind) const {
 }
 
 void MainWindow::updateCommands() {
+    m_frame->setBerAvailable(m_gsm->model().measuring());
     m_frame->updatePass();
     const app::CommandState state = m_frame->commandState();
     for (const auto& [id, action] : m_actions)
@@ -334,7 +343,12 @@ void MainWindow::setWaitCursor(bool on) {
 }
 
 app::MonitorWindow& MainWindow::monitor(app::MonitorKind kind) {
+    if (kind == app::MonitorKind::Gsm) return *m_gsm;
     return monitorWindow(kind);
+}
+
+std::vector<monitor::ReportRow> MainWindow::gsmReportRows() const {
+    return m_gsm->model().reportRows();
 }
 
 void MainWindow::closeNow() {

@@ -6,6 +6,8 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
+#include <span>
 
 #include "app/FrameView.h"
 #include "app/MainFrame.h"
@@ -18,6 +20,7 @@ class QTimer;
 
 namespace orvento::gui {
 
+class CGSMStatus;
 class MMStatusBar;
 class MonitorFrame;
 class QtPrompt;
@@ -65,6 +68,11 @@ public:
     MMStatusBar& statusPanes() const { return *m_statusBar; }
     QMdiArea& mdiArea() const { return *m_mdi; }
     MonitorFrame& monitorWindow(app::MonitorKind kind) const;
+    CGSMStatus& gsmWindow() const { return *m_gsm; }
+    // What an opened work order hands the GSM window: its bands (nullopt: none named) and its
+    // neighbour list as channel, BSIC pairs (empty: none).
+    void handWorkOrderToGsm(std::optional<bool> americanBands,
+                            std::span<const std::uint16_t> channelBsicPairs);
 
     // The command-update pass: rules applied to every action, hidden windows hidden.
     void updateCommands();
@@ -79,6 +87,7 @@ public:
     void menuChanged() override;
     void setWaitCursor(bool on) override;
     app::MonitorWindow& monitor(app::MonitorKind kind) override;
+    std::vector<monitor::ReportRow> gsmReportRows() const override;
     void closeNow() override;
     void saveMainPlacement() override;
     void holdWorkerQuestions(bool hold) override;
@@ -105,6 +114,7 @@ private:
     std::map<int, QAction*> m_actions;
     std::array<MonitorFrame*, app::kMonitorCount> m_monitors{};
     std::unique_ptr<WorkOrderLmuChooser> m_lmuChooser;  // before the frame, which uses it
+    CGSMStatus* m_gsm = nullptr;  // also in m_monitors
     std::unique_ptr<app::CMainFrame> m_frame;
     bool m_closing = false;  // the frame agreed to close
     int m_modalsClosed = 0;  // modal windows closed for the exit request under way

@@ -15,6 +15,7 @@
 
 #include "Processes.h"
 #include "app/Commands.h"
+#include "gui/GSMStatus.h"
 #include "gui/MMStatusBar.h"
 #include "gui/MainWindow.h"
 #include "gui/MonitorSubWindow.h"
@@ -25,6 +26,7 @@
 #include "platform/TerminationSignals.h"
 #include "settings/ManagerSettings.h"
 #include "settings/MemorySettingsStore.h"
+#include "settings/SettingsKeys.h"
 
 namespace orvento::gui {
 namespace {
@@ -264,6 +266,61 @@ TEST(MainWindow, SessionAgainstTheSimulator) {
     // The one question: the simulated unit was measuring when commissioning mode was asked for.
     ASSERT_EQ(rig.asked.size(), 1u);
     EXPECT_EQ(rig.asked[0].rfind("The target device is in the measurement mode.", 0), 0u);
+}
+
+// What a work order names reaches the GSM window: its bands and its channel, BSIC pairs.
+TEST(MainWindow, WorkOrderBandAndNeighboursReachTheGsmWindow) {
+    WindowRig rig;
+    MainWindow& w = *rig.window;
+    const std::uint16_t pairs[] = {70, 12, 512, 41};
+    w.handWorkOrderToGsm(true, pairs);
+    const monitor::GSMStatusModel& model = w.gsmWindow().model();
+    EXPECT_EQ(model.band(), 4);
+    EXPECT_EQ(model.neighbours(), (monitor::NeighbourList{{70, 512}, {12, 41}}));
+    w.handWorkOrderToGsm(false, {});
+    EXPECT_EQ(model.band(), 3);
+    EXPECT_EQ(model.neighbours().channels.size(), 2u) << "no list: the one before stays";
+    w.handWorkOrderToGsm(std::nullopt, {});
+    EXPECT_EQ(model.band(), 3) << "no band named";
+}
+
+// The GSM window in EOTD mode against the simulated unit: its command shows it searching, and BER
+// Measurement is enabled once its receiver measures the cells.
+TEST(MainWindow, GsmReceiverStatusInEotdMode) {
+    SimulatedUnit unit;
+    ASSERT_TRUE(unit.ready()) << unit.process.errText();
+
+    WindowRig rig;
+    MainWindow& w = *rig.window;
+    app::CMainFrame& frame = w.frame();
+    w.show();
+    rig.trigger(cmd::kLocalConnection);
+    ASSERT_TRUE(rig.waitFor([&] { return !frame.unitSoftwareVersion().empty(); }));
+    rig.trigger(cmd::kCommissionMode);
+    ASSERT_TRUE(
+        rig.waitFor([&] { return frame.linkPhase() == link::LinkEvent::CommissioningActive; }));
+    w.updateCommands();
+    EXPECT_FALSE(w.action(cmd::kGsmStatus)->isEnabled()) << "EOTD mode is off";
+
+    settings::CRegistry registry(rig.store);
+    ASSERT_TRUE(registry.create(settings::kSettingsKey));
+    ASSERT_TRUE(registry.writeDword(settings::kEotdModeValue, 1));
+    registry.close();
+    rig.settings.load();
+    w.updateCommands();
+    EXPECT_FALSE(w.action(cmd::kBerMeasurement)->isEnabled());
+    rig.trigger(cmd::kGsmStatus);
+    EXPECT_TRUE(w.gsmWindow().isVisible());
+    ASSERT_TRUE(rig.waitFor([&] { return w.gsmWindow().model().measuring(); }, 60000));
+    w.updateCommands();
+    EXPECT_TRUE(w.action(cmd::kBerMeasurement)->isEnabled());
+    EXPECT_FALSE(frame.gsmReportRows().empty());
+
+    rig.trigger(cmd::kDisconnect);
+    EXPECT_TRUE(rig.waitFor([&] { return frame.linkPhase() == link::LinkEvent::Disconnected; }));
+    EXPECT_FALSE(w.gsmWindow().isVisible());
+    w.updateCommands();
+    EXPECT_FALSE(w.action(cmd::kBerMeasurement)->isEnabled());
 }
 
 // Exit while in commissioning mode: the unit is taken out of it and the window closes when the
