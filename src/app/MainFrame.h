@@ -8,6 +8,7 @@
 #include "app/Commands.h"
 #include "app/FrameView.h"
 #include "app/MenuModel.h"
+#include "app/dialogs/RecordDialogModel.h"
 #include "core/MessageWindow.h"
 #include "core/Prompt.h"
 #include "core/StringTable.h"
@@ -105,6 +106,13 @@ public:
     bool workOrderLoaded() const { return m_workOrderLoaded; }
     void setWorkOrderLoaded(bool loaded) { m_workOrderLoaded = loaded; }
     void setBerAvailable(bool available) { m_berAvailable = available; }
+    // What a parameter dialog opened now works with: the records on this link, the status-bar
+    // gauges and the user's access level.
+    DialogContext dialogContext() const {
+        return {{loop(), handle(), m_handler.get(), m_services.gauges},
+                m_services.strings,
+                m_fullControl};
+    }
 
 private:
     void onLinkEvent(int code);

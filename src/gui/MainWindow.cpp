@@ -21,6 +21,7 @@
 #include "gui/CommParamDlg.h"
 #include "gui/ConnectingDialog.h"
 #include "gui/MMStatusBar.h"
+#include "gui/MaintenanceCommands.h"
 #include "gui/MonitorSubWindow.h"
 #include "gui/PasswordDlg.h"
 #include "gui/ProgressBar.h"
@@ -211,6 +212,7 @@ void MainWindow::routeWindowCommands() {
         about.exec();
     });
     m_frame->route(kNew, [this] { CChildFrame::open(*m_mdi); });
+    routeMaintenanceCommands(*m_frame, m_context.prompt, this);
 }
 
 QAction* MainWindow::action(int command) const {
