@@ -3,11 +3,10 @@
 #include <QPointer>
 
 #include "app/dialogs/GpsParamModel.h"
+#include "gui/GPSAdvParamDlg.h"
 #include "gui/ParamDialog.h"
 
 namespace orvento::gui {
-
-class CGPSAdvParamDlg;
 
 // "GPS Parameters": the unit's reference position, altitude (metres, or feet where the locale
 // measures in imperial units) and survey settings, shown only. In advanced mode its Advanced
