@@ -43,7 +43,7 @@ CGPSParamDlg::CGPSParamDlg(const ParamDialogContext& context, bool advanced,
     form->addRow(tr("Self Survey Time:"), survey);
 
     auto* buttons = new QHBoxLayout;
-    buttons->addWidget(button(GpsParamModel::kAdvanced, tr("Advanced...")));
+    buttons->addWidget(button(GpsParamModel::kAdvanced, tr("&Advanced...")));
     buttons->addStretch();
     buttons->addWidget(buttonBox());
     auto* layout = new QVBoxLayout(this);

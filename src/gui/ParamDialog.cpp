@@ -5,6 +5,7 @@
 #include <QDateTimeEdit>
 #include <QDialogButtonBox>
 #include <QLabel>
+#include <QLayout>
 #include <QLocale>
 #include <QPushButton>
 #include <QRadioButton>
@@ -47,7 +48,15 @@ QWidget* CParamDialog::control(int id) const {
 }
 
 void CParamDialog::refresh() {
-    if (m_binder != nullptr) m_binder->apply();
+    if (m_binder == nullptr) return;
+    m_binder->apply();
+    // Values longer than the boxes were made for (a long version text) widen the dialog; it
+    // never shrinks under the user.
+    if (layout() != nullptr) {
+        layout()->activate();
+        const QSize wanted = size().expandedTo(sizeHint());
+        if (wanted != size()) resize(wanted);
+    }
 }
 
 void CParamDialog::act(const app::Outcome& outcome) {
@@ -109,7 +118,6 @@ CSmartEdit* CParamDialog::edit(int id) {
 QLabel* CParamDialog::valueLabel(int id) {
     auto* label = new QLabel(this);
     label->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    label->setMinimumWidth(label->fontMetrics().horizontalAdvance(QLatin1Char('0')) * 12);
     return bound(id, label);
 }
 

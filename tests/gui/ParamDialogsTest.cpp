@@ -344,6 +344,17 @@ TEST(VersionInfoDlgTest, ShowsTheVersionsWithADashedMissingSerialNumberAndHasOkO
     }
 }
 
+TEST(VersionInfoDlgTest, ALongVersionTextWidensTheDialogToShowItWhole) {
+    Rig<CVersionInfoDlg> rig;
+    rig.create(true);
+    rig.open();
+    const int before = rig.dialog->width();
+    rig.serve({{"softwareVersion", std::string("LMU SW V7 183010 2009-04-21 build 0042 release")}});
+    QWidget* version = rig.widget(app::VersionInfoModel::kSoftwareVersion);
+    EXPECT_GT(rig.dialog->width(), before);
+    EXPECT_GE(version->width(), version->sizeHint().width());
+}
+
 // ---- RTD compensation ----
 
 struct RTDCompensationDlgTest : ::testing::Test {
