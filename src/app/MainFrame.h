@@ -9,6 +9,7 @@
 #include "app/FrameView.h"
 #include "app/MenuModel.h"
 #include "app/WorkOrderHolder.h"
+#include "app/dialogs/RecordDialogModel.h"
 #include "core/MessageWindow.h"
 #include "core/Prompt.h"
 #include "core/StringTable.h"
@@ -113,6 +114,13 @@ public:
     void setBerAvailable(bool available) { m_berAvailable = available; }
     // The GSM window's rows for the commissioning report.
     std::vector<monitor::ReportRow> gsmReportRows() const { return m_view.gsmReportRows(); }
+    // What a parameter dialog opened now works with: the records on this link, the status-bar
+    // gauges and the user's access level.
+    DialogContext dialogContext() const {
+        return {{&loop(), handle(), m_handler.get(), m_services.gauges},
+                m_services.strings,
+                m_fullControl};
+    }
 
 private:
     void onLinkEvent(int code);

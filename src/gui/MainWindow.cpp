@@ -28,6 +28,7 @@
 #include "gui/InstallStatus.h"
 #include "gui/GSMStatus.h"
 #include "gui/MMStatusBar.h"
+#include "gui/MaintenanceCommands.h"
 #include "gui/MonitorSubWindow.h"
 #include "gui/PasswordDlg.h"
 #include "gui/ProgressBar.h"
@@ -260,6 +261,7 @@ void MainWindow::routeWindowCommands() {
         if (dialog.run().outcome() == monitor::ConstLogRun::Outcome::Running) dialog.exec();
     });
     m_frame->route(kBerMeasurement, [this] { m_gsm->runBerMeasurement(); });
+    routeMaintenanceCommands(*m_frame, m_context.prompt, this);
 }
 
 void MainWindow::handWorkOrderToGsm(std::optional<bool> americanBands,

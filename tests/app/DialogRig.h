@@ -120,18 +120,8 @@ inline std::vector<std::uint8_t> readValue(std::span<const records::FieldRow> ta
     return out;
 }
 
-// A dialog model of type Model on a fake link, and the unit's side played by the test.
-template <class Model>
-struct DialogRig {
-    template <class... Args>
-    explicit DialogRig(bool fullControl = true, Args&&... args)
-        : model(std::make_unique<Model>(
-              DialogContext{records::RecordContext{&loop, main.handle(), &link, {}}, strings,
-                            fullControl},
-              std::forward<Args>(args)...)) {
-        model->setView(&view);
-    }
-
+// The unit's side of a fake link, played by the test.
+struct UnitSide {
     // Delivers an answer to every receiver.
     void deliver(const std::vector<std::uint8_t>& bytes) {
         for (core::WindowId window : link.receivers) {
@@ -153,7 +143,8 @@ struct DialogRig {
     // the record's field table), writes and transactions acknowledged. A request for an item in
     // failing goes unanswered (the driver's failure notice); a write of an item in refused is
     // answered with a non-zero status. Returns the items written, in order.
-    std::vector<std::uint16_t> serve(const FieldValues& values = {},
+    std::vector<std::uint16_t> serve(std::span<const records::FieldRow> fields,
+                                     const FieldValues& values = {},
                                      const std::set<std::uint16_t>& failing = {},
                                      const std::set<std::uint16_t>& refused = {}) {
         std::vector<std::uint16_t> written;
@@ -171,7 +162,7 @@ struct DialogRig {
                     failureNotice();
                     continue;
                 }
-                const auto value = readValue(model->data().fields(), item, values);
+                const auto value = readValue(fields, item, values);
                 std::vector<std::uint8_t> a = {0x84,
                                                object,
                                                0x18,
@@ -196,9 +187,35 @@ struct DialogRig {
         return written;
     }
 
+    core::TestLoop& loop;
+    FakeLink& link;
+};
+
+// A dialog model of type Model on a fake link, and the unit's side played by the test.
+template <class Model>
+struct DialogRig {
+    template <class... Args>
+    explicit DialogRig(bool fullControl = true, Args&&... args)
+        : model(std::make_unique<Model>(
+              DialogContext{records::RecordContext{&loop, main.handle(), &link, {}}, strings,
+                            fullControl},
+              std::forward<Args>(args)...)) {
+        model->setView(&view);
+    }
+
+    void deliver(const std::vector<std::uint8_t>& bytes) { unit.deliver(bytes); }
+    void failureNotice() { unit.failureNotice(); }
+    // See UnitSide::serve.
+    std::vector<std::uint16_t> serve(const FieldValues& values = {},
+                                     const std::set<std::uint16_t>& failing = {},
+                                     const std::set<std::uint16_t>& refused = {}) {
+        return unit.serve(model->data().fields(), values, failing, refused);
+    }
+
     core::TestLoop loop;
     MainWindow main{loop};
     FakeLink link;
+    UnitSide unit{loop, link};
     core::StringTable strings;
     FakeView view;
     std::unique_ptr<Model> model;

@@ -1,9 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
+#include <QComboBox>
+#include <QDateTimeEdit>
 #include <QDesktopServices>
 #include <QDialog>
+#include <QLabel>
+#include <QLineEdit>
 #include <QMdiArea>
 #include <QMenuBar>
 #include <QTest>
@@ -16,9 +21,11 @@
 #include "Processes.h"
 #include "app/Commands.h"
 #include "gui/GSMStatus.h"
+#include "gui/ClockTimingDlg.h"
 #include "gui/MMStatusBar.h"
 #include "gui/MainWindow.h"
 #include "gui/MonitorSubWindow.h"
+#include "gui/ParamDialog.h"
 #include "gui/QtPrompt.h"
 #include "link/FbusDriver.h"
 #include "link/FbusLink.h"
@@ -370,6 +377,137 @@ TEST(MainWindow, TerminationSignalExitsAsFileExitDoes) {
     EXPECT_EQ(w.frame().handler().GetLinkLevel(), 0);
     EXPECT_NE(unit.process.command("mode"), commissioningMode)
         << "the unit stayed in commissioning mode";
+}
+
+// ---- The Maintenance dialogs against the simulator ----
+
+// What a control shows, as text: a box's or label's text, a check mark, a combo's or picker's
+// entry.
+QString shown(const QWidget* w) {
+    if (const auto* e = qobject_cast<const QLineEdit*>(w)) return e->text();
+    if (const auto* l = qobject_cast<const QLabel*>(w)) return l->text();
+    if (const auto* c = qobject_cast<const QComboBox*>(w)) return c->currentText();
+    if (const auto* d = qobject_cast<const QDateTimeEdit*>(w))
+        return d->date().toString(Qt::ISODate);
+    if (const auto* b = qobject_cast<const QAbstractButton*>(w))
+        return b->isChecked() ? "checked" : "unchecked";
+    return "<none>";
+}
+
+// Issues command and, while its modal dialog runs, waits until it has read the unit's values and
+// hands it to use, which ends it. False when no dialog showed values.
+bool withDialog(WindowRig& rig, int command, const std::function<void(CParamDialog&)>& use) {
+    bool used = false;
+    QTimer::singleShot(0, [&] {
+        CParamDialog* dialog = nullptr;
+        const bool read = rig.waitFor([&] {
+            dialog = rig.window->findChild<CParamDialog*>();
+            return dialog != nullptr && dialog->isVisible() && dialog->dialogModel().okEnabled();
+        });
+        if (read) {
+            used = true;
+            use(*dialog);
+        }
+        // Whatever happened, the dialog ends here, so that the command returns.
+        if (dialog != nullptr && dialog->isVisible()) dialog->reject();
+    });
+    rig.trigger(command);
+    return used;
+}
+
+void clickOk(CParamDialog& dialog) {
+    static_cast<QAbstractButton*>(dialog.control(app::kIdOk))->click();
+}
+
+// Connected to the simulated unit.
+void connectLocal(WindowRig& rig) {
+    rig.window->show();
+    rig.trigger(cmd::kLocalConnection);
+    ASSERT_TRUE(rig.waitFor([&] { return !rig.window->frame().unitSoftwareVersion().empty(); }));
+}
+
+// Connected to the simulated unit and in commissioning mode.
+void commission(WindowRig& rig) {
+    if (rig.window->frame().handler().GetLinkLevel() == 0) connectLocal(rig);
+    rig.trigger(cmd::kCommissionMode);
+    ASSERT_TRUE(rig.waitFor(
+        [&] { return rig.window->frame().linkPhase() == link::LinkEvent::CommissioningActive; }));
+}
+
+TEST(MaintenanceDialogs, EveryDialogOpensWithTheUnitsValues) {
+    SimulatedUnit unit;
+    ASSERT_TRUE(unit.ready()) << unit.process.errText();
+    WindowRig rig;
+    // Version Information works before commissioning mode too.
+    connectLocal(rig);
+    rig.window->updateCommands();
+    EXPECT_FALSE(rig.window->action(cmd::kGpsParams)->isEnabled());
+    QString version;
+    EXPECT_TRUE(withDialog(rig, cmd::kVersionInfo, [&](CParamDialog& d) {
+        version = shown(d.control(1065));
+        clickOk(d);
+    }));
+    EXPECT_EQ(version.toStdString(), rig.window->frame().unitSoftwareVersion());
+
+    commission(rig);
+    struct Case {
+        int command;
+        int control;
+        const char* value;  // what the simulated unit holds
+    };
+    // The altitude unit follows the locale the test runs in.
+    const char* altitudeUnit = localeMeasure() == "0" ? "m" : "ft.";
+    const Case cases[] = {
+        {cmd::kGpsParams, 1128, altitudeUnit},
+        {cmd::kGsmParams, 1029, "checked"},
+        {cmd::kTimeCalculation, 1060, "32768"},
+        {cmd::kSystemParams, 1113, "checked"},
+        {cmd::kSystemParams, 1064, "0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0"},
+        {cmd::kRtdCompensation, 1075, "0"},
+        {cmd::kClockOut, 1192, "10"},
+        {cmd::kUserInfo, 1070, "1900-01-01"},
+        {cmd::kVersionInfo, 1068, "FPGA 2.07"},
+    };
+    for (const Case& c : cases) {
+        QString value;
+        EXPECT_TRUE(withDialog(rig, c.command, [&](CParamDialog& d) {
+            value = shown(d.control(c.control));
+        })) << c.command;
+        EXPECT_EQ(value, c.value) << c.command;
+        // The dialog is gone with its record: the next one reads afresh.
+        EXPECT_EQ(rig.window->findChild<CParamDialog*>(), nullptr) << c.command;
+    }
+    // The one question: commissioning mode while the unit was measuring.
+    EXPECT_EQ(rig.asked.size(), 1u) << rig.asked.back();
+}
+
+TEST(MaintenanceDialogs, ClockOutTimeSettingsWritesAndReadsBack) {
+    SimulatedUnit unit;
+    ASSERT_TRUE(unit.ready()) << unit.process.errText();
+    WindowRig rig;
+    commission(rig);
+    const auto type = [](CParamDialog& d, int id, const char* text) {
+        auto* box = qobject_cast<QLineEdit*>(d.control(id));
+        box->selectAll();
+        QTest::keyClicks(box, text);
+    };
+    int result = -1;
+    EXPECT_TRUE(withDialog(rig, cmd::kClockOut, [&](CParamDialog& d) {
+        type(d, 1191, "33");
+        type(d, 1190, "44");
+        clickOk(d);
+        // The dialog closes when the unit took the values.
+        rig.waitFor([&] { return !d.isVisible(); });
+        result = d.result();
+    }));
+    EXPECT_EQ(result, QDialog::Accepted);
+    QString clocksOut, disable;
+    EXPECT_TRUE(withDialog(rig, cmd::kClockOut, [&](CParamDialog& d) {
+        clocksOut = shown(d.control(1191));
+        disable = shown(d.control(1190));
+    }));
+    EXPECT_EQ(clocksOut, "33");
+    EXPECT_EQ(disable, "44");
 }
 
 }  // namespace
