@@ -225,15 +225,16 @@ CheckResult storeNeighbours(std::span<const NeighbourEntry, kNeighbourRows> entr
                             const core::StringTable& strings) {
     CheckResult result;
     std::array<NeighbourRow, kNeighbourRows> read{};
+    // Each CI is compared with the rows above it, so that the second of two equal ones is named.
     std::array<std::int32_t, kNeighbourRows> cis{};
-    for (std::size_t i = 0; i < kNeighbourRows; ++i)
-        cis[i] = wholeNumber(entries[i].ci).value_or(-1);
+    cis.fill(-1);
     for (std::size_t i = 0; i < kNeighbourRows; ++i) {
         const int row = static_cast<int>(i) + 1;
         const auto altitude = wholeAltitude(entries[i].altitude, imperial,
                                             control::kNeighbourAltitude, strings, result, row);
         if (!altitude) return result;
         if (auto bad = checkCi(cis, row, entries[i].ci, control::kNeighbourCi, strings)) return bad;
+        cis[i] = *wholeNumber(entries[i].ci);
         read[i] = {entries[i].latitude, entries[i].longitude, *altitude, cis[i]};
     }
     rows = read;
@@ -266,14 +267,15 @@ CheckResult storeRtd(const RtdEntry& entry, RtdPageValues& values,
     const auto channels = limitedValue(entry.channels, 0, 15, core::strings::kChannelCountRange,
                                        control::kRtdChannels, strings, result);
     if (!channels) return result;
+    // Each CI is compared with the rows above it, so that the second of two equal ones is named.
     std::array<std::int32_t, kNeighbourRows> cis{};
-    for (std::size_t i = 0; i < kNeighbourRows; ++i)
-        cis[i] = wholeNumber(entry.ci[i]).value_or(-1);
+    cis.fill(-1);
     RtdPageValues read;
     read.channels = *channels;
     for (std::size_t i = 0; i < kNeighbourRows; ++i) {
         const int row = static_cast<int>(i) + 1;
         if (auto bad = checkCi(cis, row, entry.ci[i], control::kRtdCi, strings)) return bad;
+        cis[i] = *wholeNumber(entry.ci[i]);
         const auto delay =
             limitedValue(entry.delay[i], -32768, 32767, core::strings::kRtdDelayRange,
                          control::kRtdDelay, strings, result, row);
