@@ -28,7 +28,7 @@ struct WizardServices {
     // The GPS, installation and GSM status as they are now.
     std::function<LiveMeasurements()> measurements;
     // The local date and time for the report's installDateTime.
-    std::function<UtcDateTime()> localTime;
+    std::function<DateTime()> localTime;
     // A run succeeded: ask the installer for the User Information, then call userInformationDone.
     std::function<void()> askUserInformation;
     // A run ended (true: written, false: failed or aborted), after the report content was written

@@ -70,8 +70,8 @@ struct CheckFailure {
 };
 using CheckResult = std::optional<CheckFailure>;
 
-// A date and time of day in UTC, as the GPS page hands it over.
-struct UtcDateTime {
+// A calendar date and time of day (the GPS page's in UTC, the report's in local time).
+struct DateTime {
     int year = 1900;
     int month = 1;  // 1..12
     int day = 1;
@@ -90,7 +90,7 @@ struct GpsPageValues {
     bool startSelfSurvey = false;
     bool useAsSurveyed = false;
     std::int32_t selfSurveyTime = 24;  // hours
-    UtcDateTime time{};
+    DateTime time{};                   // UTC
 
     // 0 normal, 2 a self survey starts after the next reset, 6 the position is used as surveyed.
     int modeCode() const;
@@ -154,7 +154,7 @@ struct GpsEntry {
     std::string selfSurveyTime;  // hours
     bool startSelfSurvey = false;
     bool useAsSurveyed = false;
-    UtcDateTime time{};
+    DateTime time{};
 };
 
 struct BtsEntry {

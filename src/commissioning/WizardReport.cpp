@@ -31,7 +31,7 @@ bool CCommissionWiz::WriteReportContent(bool success) {
     };
 
     put("installStatus", std::string("Commissioning ") + (success ? "was successful" : "failed"));
-    const UtcDateTime now = m_services.localTime ? m_services.localTime() : UtcDateTime{};
+    const DateTime now = m_services.localTime ? m_services.localTime() : DateTime{};
     char stamp[64];
     std::snprintf(stamp, sizeof stamp, "%04d-%02d-%02dT%02d:%02d:%02d", now.year, now.month,
                   now.day, now.hour, now.minute, now.second);

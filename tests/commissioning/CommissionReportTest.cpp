@@ -57,10 +57,12 @@ struct LoadedWorkOrder {
 TEST(ReportValues, Formats) {
     EXPECT_EQ(coordinateText(60.1234567), "601234567");
     EXPECT_EQ(coordinateText(-12.25), "-122500000");
+    EXPECT_EQ(coordinateText(24.9000006), "249000006");  // the product lands a hair below
     EXPECT_EQ(coordinateText(0.00000015), "1");
     EXPECT_EQ(coordinateText(-0.00000005), "-1");  // rounded down
     EXPECT_EQ(measuredAltitudeText(46.5), "4650");
     EXPECT_EQ(measuredAltitudeText(12.34), "1234");
+    EXPECT_EQ(measuredAltitudeText(0.29), "29");
     EXPECT_EQ(tenthsText(2550), "");
     EXPECT_EQ(tenthsText(12), "1.2");
     EXPECT_EQ(tenthsText(-5), "-0.5");

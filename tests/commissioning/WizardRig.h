@@ -71,7 +71,7 @@ struct WizardRig {
         services.linkLevel = [this] { return level; };
         services.workOrder = [this] { return doc; };
         services.measurements = [this] { return live; };
-        services.localTime = [] { return UtcDateTime{2026, 5, 4, 13, 7, 9}; };
+        services.localTime = [] { return DateTime{2026, 5, 4, 13, 7, 9}; };
         services.runEnded = [this](bool ok) { ended.push_back(ok); };
         wizard = std::make_unique<CCommissionWiz>(form, std::move(services));
     }
