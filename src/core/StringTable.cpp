@@ -120,6 +120,27 @@ constexpr std::array kBuiltIn = {
     BuiltIn{strings::kWorkOrderParseFailed, "Parsing the work order file failed."},
     BuiltIn{strings::kWorkOrderNoLmu,
             "The work order file has no LMU units. Commission data\ncan't be loaded."},
+    BuiltIn{strings::kUndefined, "Undefined"},
+    BuiltIn{strings::kFrameOffsetHigh, "The frame number offset is higher than recommended."},
+    BuiltIn{strings::kCommissioningProblems,
+            "Problems encountered when commissioning the target\ndevice.\n\nTry again and if the "
+            "problem persists, try to disconnect and\nreconnect to the target device."},
+    BuiltIn{strings::kGsmDelayRange, "GSM antenna delay must be between\n%1!s! and %2!s!."},
+    BuiltIn{strings::kRtdDelayRange, "RTD delay must be between\n%1!s! and %2!s!."},
+    BuiltIn{strings::kGpsModeLocked, "Locked"},
+    BuiltIn{strings::kGpsModeSurvey, "Survey"},
+    BuiltIn{strings::kCiDuplicate, "CI already defined for some other neighbour!"},
+    BuiltIn{strings::kEnterWholeNumber, "Enter an integer."},
+    BuiltIn{strings::kEnterDecimal, "Enter a number, for example 12.35."},
+    BuiltIn{strings::kReportSaveFailed,
+            "The commissioning report could not be saved as %1: %2.\n\nChoose a folder you can "
+            "write to, or free some space, and save the report again."},
+    BuiltIn{strings::kWizardValueRange,
+            "%1 = %2 cannot be sent to the unit: it takes %3 to %4.\n\nCorrect the value in the "
+            "wizard and finish again."},
+    BuiltIn{strings::kReportNoWorkOrder,
+            "No work order is open, so there is no report to write into.\n\nOpen the work order "
+            "and commission the unit again."},
     BuiltIn{strings::kLmuSelectionCaption, "Select LMU for Commissioning"},
     BuiltIn{strings::kLmuSelectionLabel, "LMU Units:"},
     BuiltIn{strings::kLmuSelectionFilter, "Type part of a name to shorten the list"},

@@ -107,6 +107,20 @@ inline constexpr std::uint32_t kBerNoChannel = 62410;
 inline constexpr std::uint32_t kBerNotCommissioning = 62411;
 inline constexpr std::uint32_t kBerBadChannel = 62412;
 inline constexpr std::uint32_t kBerStopNotSent = 62413;
+// The commissioning wizard and its report.
+inline constexpr std::uint32_t kUndefined = 32791;
+inline constexpr std::uint32_t kFrameOffsetHigh = 61237;
+inline constexpr std::uint32_t kCommissioningProblems = 61243;
+inline constexpr std::uint32_t kGsmDelayRange = 61275;
+inline constexpr std::uint32_t kRtdDelayRange = 61295;
+inline constexpr std::uint32_t kGpsModeLocked = 61300;
+inline constexpr std::uint32_t kGpsModeSurvey = 61301;
+inline constexpr std::uint32_t kCiDuplicate = 61302;
+inline constexpr std::uint32_t kEnterWholeNumber = 61712;
+inline constexpr std::uint32_t kEnterDecimal = 62500;
+inline constexpr std::uint32_t kReportSaveFailed = 62501;
+inline constexpr std::uint32_t kWizardValueRange = 62502;
+inline constexpr std::uint32_t kReportNoWorkOrder = 62503;
 }  // namespace strings
 
 // The program's texts by number. Built-in texts can be replaced one by one (a resource file beside
