@@ -1,5 +1,8 @@
 #pragma once
 
+#include <cstdint>
+#include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -42,6 +45,13 @@ public:
     virtual MonitorWindow& monitor(MonitorKind kind) = 0;
     // The commissioning report's rows of the GSM window: its cells whose BSIC is known.
     virtual std::vector<monitor::ReportRow> gsmReportRows() const { return {}; }
+    // An opened work order hands the GSM window its bands (nullopt: none named; true: 850/1900 MHz)
+    // and its neighbour list as channel, BSIC pairs (empty: none).
+    virtual void handWorkOrderToGsm(std::optional<bool> americanBands,
+                                    std::span<const std::uint16_t> channelBsicPairs) {
+        (void)americanBands;
+        (void)channelBsicPairs;
+    }
 
     // Closes the window for good; the frame has agreed to it.
     virtual void closeNow() = 0;

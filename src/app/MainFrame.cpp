@@ -81,6 +81,14 @@ bool CMainFrame::openWorkOrder(const std::string& path, int siteNumber) {
     // A file that cannot be parsed leaves the work order loaded before; one whose values cannot
     // be read leaves none.
     m_workOrderLoaded = opened || (m_workOrderLoaded && m_workOrder->loaded());
+    if (opened) {
+        const WorkOrderHolder::GsmHandOver& gsm = m_workOrder->gsmHandOver();
+        std::optional<bool> american;
+        if (gsm.band) american = *gsm.band == 1;  // lmuDcsPcsSelect 1: 850/1900 MHz
+        m_view.handWorkOrderToGsm(
+            american, gsm.neighbourChannels ? std::span<const std::uint16_t>(*gsm.neighbourChannels)
+                                            : std::span<const std::uint16_t>{});
+    }
     return opened;
 }
 

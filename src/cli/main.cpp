@@ -21,8 +21,8 @@
 #include "cli/RecordCommands.h"
 #include "cli/RecordFields.h"
 #include "cli/RemoteCommands.h"
-#include "cli/WorkOrderCommands.h"
 #include "cli/StatusCommands.h"
+#include "cli/WorkOrderCommands.h"
 #include "core/Hex.h"
 #include "link/PortNames.h"
 

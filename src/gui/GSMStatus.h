@@ -7,9 +7,9 @@
 #include <string>
 
 #include "app/FrameView.h"
-#include "gui/MonitorFrame.h"
 #include "core/Prompt.h"
 #include "core/StringTable.h"
+#include "gui/MonitorFrame.h"
 #include "link/CommHandler.h"
 #include "monitor/GSMStatusModel.h"
 #include "settings/SettingsStore.h"

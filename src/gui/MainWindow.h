@@ -72,7 +72,7 @@ public:
     // What an opened work order hands the GSM window: its bands (nullopt: none named) and its
     // neighbour list as channel, BSIC pairs (empty: none).
     void handWorkOrderToGsm(std::optional<bool> americanBands,
-                            std::span<const std::uint16_t> channelBsicPairs);
+                            std::span<const std::uint16_t> channelBsicPairs) override;
 
     // The command-update pass: rules applied to every action, hidden windows hidden.
     void updateCommands();
@@ -114,7 +114,7 @@ private:
     std::map<int, QAction*> m_actions;
     std::array<MonitorFrame*, app::kMonitorCount> m_monitors{};
     std::unique_ptr<WorkOrderLmuChooser> m_lmuChooser;  // before the frame, which uses it
-    CGSMStatus* m_gsm = nullptr;  // also in m_monitors
+    CGSMStatus* m_gsm = nullptr;                        // also in m_monitors
     std::unique_ptr<app::CMainFrame> m_frame;
     bool m_closing = false;  // the frame agreed to close
     int m_modalsClosed = 0;  // modal windows closed for the exit request under way

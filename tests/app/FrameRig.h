@@ -6,7 +6,9 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <span>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "FaultyStore.h"
@@ -54,8 +56,15 @@ struct FakeView final : FrameView {
     std::optional<std::string> password;  // nullopt: the user cancels
     bool newInstanceStarts = true;
     int quits = 0;
+    // What work orders handed the GSM window, in order: bands and channel, BSIC pairs.
+    std::vector<std::pair<std::optional<bool>, std::vector<std::uint16_t>>> gsmHandOvers;
 
     void setTitle(const std::string& t) override { title = t; }
+    void handWorkOrderToGsm(std::optional<bool> americanBands,
+                            std::span<const std::uint16_t> pairs) override {
+        gsmHandOvers.emplace_back(americanBands,
+                                  std::vector<std::uint16_t>(pairs.begin(), pairs.end()));
+    }
     void setPaneText(int pane, const std::string& text) override {
         panes.at(static_cast<std::size_t>(pane)) = text;
     }

@@ -198,7 +198,13 @@ TEST(FrameWorkOrder, LoadedStateFollowsTheOpens) {
     EXPECT_TRUE(rig.frame->openWorkOrder(good, -1));
     EXPECT_TRUE(rig.frame->workOrderLoaded());
     EXPECT_FALSE(rig.frame->reportReady());
+    // The GSM window gets the plan's bands (lmuDcsPcsSelect 1: 850/1900 MHz) and neighbours once
+    // per work order opened, not for one that fails.
+    using HandOver = std::pair<std::optional<bool>, std::vector<std::uint16_t>>;
+    EXPECT_EQ(rig.view.gsmHandOvers,
+              (std::vector<HandOver>{{true, std::vector<std::uint16_t>{62, 29, 75, 26}}}));
     EXPECT_FALSE(rig.frame->openWorkOrder(broken, -1));
+    EXPECT_EQ(rig.view.gsmHandOvers.size(), 1u);
     EXPECT_TRUE(rig.frame->workOrderLoaded());
     EXPECT_FALSE(rig.frame->openWorkOrder(lacking, -1));
     EXPECT_FALSE(rig.frame->workOrderLoaded());
