@@ -62,7 +62,7 @@ private:
 CGSMStatus::CGSMStatus(core::MessageLoop& loop, const core::StringTable& strings,
                        core::Prompt& prompt, settings::SettingsStore& store, int cascadeIndex,
                        QWidget* parent)
-    : QMdiSubWindow(parent),
+    : MonitorFrame(parent),
       m_strings(strings),
       m_prompt(prompt),
       m_store(store),

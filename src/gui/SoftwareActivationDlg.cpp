@@ -35,7 +35,7 @@ CSoftwareActivationDlg::CSoftwareActivationDlg(Setup setup, QWidget* parent)
     : QDialog(parent), m_setup(std::move(setup)) {
     setObjectName("softwareActivationDialog");
     m_record = std::make_unique<records::CSoftwareActivation>(m_setup.context, m_setup.strings);
-    m_sink = std::make_unique<Sink>(m_setup.context.loop, *this);
+    m_sink = std::make_unique<Sink>(*m_setup.context.loop, *this);
     setWindowTitle(qs(app::activationTitle(m_setup.strings, m_setup.unitName)));
 
     m_active = new QLabel(this);

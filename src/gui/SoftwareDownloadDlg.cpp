@@ -38,8 +38,8 @@ CSoftwareDownloadDlg::CSoftwareDownloadDlg(Setup setup, QWidget* parent)
     // A size the settings hold that cannot be used leaves the default.
     m_record->SetPacketSize(m_setup.packetSize);
     m_model = std::make_unique<app::DownloadDialogModel>(m_setup.strings, *m_record,
-                                                         m_setup.context.loop);
-    m_sink = std::make_unique<Sink>(m_setup.context.loop, *this);
+                                                         *m_setup.context.loop);
+    m_sink = std::make_unique<Sink>(*m_setup.context.loop, *this);
 
     setWindowTitle(qs(app::downloadTitle(m_setup.strings, m_setup.unitName, m_setup.imagePath)));
     m_status = new QLabel(this);

@@ -7,6 +7,8 @@
 #include <string_view>
 #include <vector>
 
+#include "monitor/Colours.h"
+
 // The GSM status table: its 16 rows (the reference cell, then up to 15 neighbours), the list's
 // columns, and what each cell shows. Pure functions of the rows, so the window, the clipboard and
 // the commissioning report all show the same.
@@ -80,12 +82,6 @@ inline constexpr std::array<ColumnLayout, kColumns> kColumnLayout{{
 
 // The colours of the monitoring lists. Window and WindowText stand for the platform's own.
 enum class Colour { Window, WindowText, Label, Good, Bad, Intermediate };
-struct Rgb {
-    std::uint8_t red = 0;
-    std::uint8_t green = 0;
-    std::uint8_t blue = 0;
-    bool operator==(const Rgb&) const = default;
-};
 constexpr Rgb rgb(Colour colour) {
     switch (colour) {
         case Colour::Window:
@@ -93,13 +89,13 @@ constexpr Rgb rgb(Colour colour) {
         case Colour::WindowText:
             return {0, 0, 0};
         case Colour::Label:
-            return {250, 230, 150};
+            return kLabelBackground;
         case Colour::Good:
-            return {0, 160, 32};
+            return kGoodColour;
         case Colour::Bad:
-            return {160, 32, 0};
+            return kBadColour;
         case Colour::Intermediate:
-            return {255, 215, 0};
+            return kIntermediateColour;
     }
     return {};
 }

@@ -8,6 +8,7 @@
 #include "core/LmuMessage.h"
 #include "core/MessageWindow.h"
 #include "link/CommHandler.h"
+#include "monitor/Colours.h"
 
 namespace orvento::monitor {
 
@@ -19,18 +20,6 @@ enum class CellColour : std::uint8_t {
     Bad,          // dark red
     Intermediate  // gold
 };
-
-struct Rgb {
-    std::uint8_t red = 0;
-    std::uint8_t green = 0;
-    std::uint8_t blue = 0;
-    friend bool operator==(const Rgb&, const Rgb&) = default;
-};
-
-inline constexpr Rgb kLabelBackground{250, 230, 150};
-inline constexpr Rgb kGoodColour{0, 160, 32};
-inline constexpr Rgb kBadColour{160, 32, 0};
-inline constexpr Rgb kIntermediateColour{255, 215, 0};
 
 // The colour's fixed value; WindowText has none (the theme decides) and gives black.
 Rgb rgb(CellColour colour);
