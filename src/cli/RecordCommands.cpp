@@ -90,7 +90,7 @@ void printFields(const CommandIo& io, const RecordTable& table, const records::C
         return;
     }
     for (const FieldEntry* f : fields) {
-        io.out << f->name << " = " << records::formatValue(*f->row, f->value(record));
+        io.out << f->name << " = " << valueText(*f, f->value(record));
         if (!f->unit().empty()) io.out << ' ' << f->unit();
         io.out << '\n';
     }

@@ -327,7 +327,7 @@ std::optional<FieldError> FieldEntry::set(CDataClass& record, std::string_view t
     if (!refusal) {
         const FieldValue held = value(record);
         if (held == *given) return std::nullopt;
-        refusal = "the record holds " + records::formatValue(*row, held) + " instead";
+        refusal = "the record holds " + valueText(*this, held) + " instead";
     }
     return FieldError{FieldError::Kind::NotTaken,
                       name + "=" + std::string(text) + " is not taken: " + *refusal};
@@ -355,6 +355,11 @@ const RecordTable* findRecord(std::string_view name) {
     for (const auto& r : recordTables())
         if (r.name == name) return &r;
     return nullptr;
+}
+
+std::string valueText(const FieldEntry& field, const records::FieldValue& value) {
+    std::string text = records::formatValue(*field.row, value);
+    return text.empty() ? "\"\"" : text;
 }
 
 }  // namespace orvento::cli

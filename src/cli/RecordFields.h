@@ -65,4 +65,8 @@ const RecordTable* findRecord(std::string_view name);
 std::optional<records::FieldValue> parseValue(const FieldEntry& field, std::string_view text,
                                               std::string& error);
 
+// A value as the command line prints it: the record's text of the value, and "" for an empty text
+// (so that a line never ends in nothing).
+std::string valueText(const FieldEntry& field, const records::FieldValue& value);
+
 }  // namespace orvento::cli

@@ -40,7 +40,7 @@ const FieldRow* findField(std::span<const FieldRow> table, std::string_view want
 
 std::string formatValue(const FieldRow& field, const FieldValue& value) {
     (void)field;
-    if (const auto* text = std::get_if<std::string>(&value)) return text->empty() ? "\"\"" : *text;
+    if (const auto* text = std::get_if<std::string>(&value)) return *text;
     if (const auto* number = std::get_if<std::int64_t>(&value)) return std::to_string(*number);
     const double degrees = std::get<double>(value);
     char buffer[48];

@@ -125,7 +125,7 @@ struct Notifications {
 const FieldRow* findField(std::span<const FieldRow> table, std::string_view name);
 
 // A value as one line of text, by its field's encoding: integers in decimal, degrees with one to
-// seven decimals (no trailing zeros beyond the first), texts as they are and an empty one as "".
+// seven decimals (no trailing zeros beyond the first), texts as they are.
 std::string formatValue(const FieldRow& field, const FieldValue& value);
 
 // Table getters: the value of getter Get of record type R, or element i of the array it returns.

@@ -264,7 +264,7 @@ TEST(FieldTableFormat, OneFormatPerEncoding) {
         {latitude, -0.00000001, "0.0"},
         {latitude, -214.7483648, "-214.7483648"},
         {name, std::string("Kim Lee"), "Kim Lee"},
-        {name, std::string(), "\"\""},
+        {name, std::string(), ""},
     };
     for (const auto& c : cases)
         EXPECT_EQ(formatValue(c.field, c.value), c.text) << c.text;

@@ -112,9 +112,9 @@ TEST_F(HaldeServiceTest, OpensRequestsAndClosesInTheDriversLayout) {
     EXPECT_EQ(stored("lab-1", 0x0A, 0x3002), "00 63");
     EXPECT_EQ(ServiceRig::exchange(*link, "53 54 01 00 30 02"), "54 57 01 00 30 02 06 00 00 63");
     EXPECT_EQ(ServiceRig::exchange(*link, "53 03 01"), "54 04 00 05");  // leave
-    // A monitoring request the simulated unit does not know is refused by the unit, not the
-    // service: the refusal is a reply.
-    EXPECT_EQ(ServiceRig::exchange(*link, "53 47 00"), "54 F0 03");
+    // A monitoring request the simulated unit does not take (a channel search with an unknown
+    // subcommand) is refused by the unit, not the service: the refusal is a reply.
+    EXPECT_EQ(ServiceRig::exchange(*link, "53 63 00 77"), "54 F0 14");
 
     EXPECT_EQ(link->Close(), link::S_OK);
     EXPECT_EQ(ServiceRig::exchange(*link, "53 03 00"),
