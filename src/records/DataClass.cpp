@@ -199,7 +199,8 @@ void CDataClass::Notify(std::uint32_t message, bool ok) {
 void CDataClass::NotifyValue(std::uint32_t message, core::WParam value) {
     if (!m_window) return;  // a scratch record has nobody to tell
     for (core::WindowId window : m_subscribers)
-        m_window->loop().post(window, core::Message(message, value, static_cast<core::LParam>(id())));
+        m_window->loop().post(window,
+                              core::Message(message, value, static_cast<core::LParam>(id())));
 }
 
 void CDataClass::send(std::unique_ptr<core::LmuMessage> request) {

@@ -20,8 +20,8 @@
 
 #include "Processes.h"
 #include "app/Commands.h"
-#include "gui/GSMStatus.h"
 #include "gui/ClockTimingDlg.h"
+#include "gui/GSMStatus.h"
 #include "gui/MMStatusBar.h"
 #include "gui/MainWindow.h"
 #include "gui/MonitorSubWindow.h"

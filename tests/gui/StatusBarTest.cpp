@@ -9,8 +9,8 @@
 #include <memory>
 
 #include "core/StringTable.h"
-#include "gui/ProgressBar.h"
 #include "gui/MMStatusBar.h"
+#include "gui/ProgressBar.h"
 
 namespace orvento::gui {
 namespace {

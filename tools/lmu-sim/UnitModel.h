@@ -23,7 +23,7 @@ struct UnitOptions {
     std::string softwareVersion{kDefaultSoftwareVersion};
     std::uint8_t powerUpMode = kDefaultPowerUpMode;
     double berErrorRate = GsmCells::kDefaultErrorRate;  // error bits per bit in BER measurements
-    int eraseSteps = 3;  // erase requests a download's erase takes
+    int eraseSteps = 3;                                 // erase requests a download's erase takes
     MonitorOptions monitor{};
 };
 
