@@ -15,7 +15,7 @@ if ! command -v clang++ >/dev/null 2>&1; then
 fi
 
 cmake -S "$root" -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_COMPILER=clang++ \
-    -DORVENTO_FUZZ=ON -DORVENTO_TESTS=OFF >/dev/null
+    -DORVENTO_FUZZ=ON -DORVENTO_TESTS=OFF -DORVENTO_WERROR=OFF >/dev/null
 cmake --build "$dir" -j"${JOBS:-2}" --target fuzz_targets
 
 scratch=$(mktemp -d)

@@ -35,8 +35,6 @@ constexpr std::uint8_t kSearchStatusFinished = 0;
 constexpr std::uint8_t kSearchStatusRunning = 2;
 constexpr std::uint8_t kReportRequestData = 0x01;
 
-constexpr std::uint8_t kNoAnswer = 0;
-
 double singlePrecision(double value) {
     return static_cast<double>(static_cast<float>(value));
 }
