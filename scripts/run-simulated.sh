@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # make run: starts a simulated unit on COM1 and the desktop program against it; the simulator stops
 # when the program ends. Without a display it says so and runs a headless session with
-# orvento-cli instead: identify, commissioning mode, every record read, commissioning mode left.
+# orvento-cli instead: the sample work order's planned values, identify, commissioning mode, every
+# record read, commissioning mode left.
 # Usage: scripts/run-simulated.sh BUILD_DIR
 set -euo pipefail
 
@@ -9,6 +10,7 @@ build="${1:?usage: $0 BUILD_DIR}"
 sim="$build/tools/lmu-sim/lmu-sim"
 cli="$build/src/cli/orvento-cli"
 gui="$build/src/gui/orvento"
+examples="$(cd "$(dirname "$0")/.." && pwd)/docs/examples"
 port=1
 
 if [ -n "${XDG_RUNTIME_DIR:-}" ]; then
@@ -63,6 +65,7 @@ run() {
     echo "\$ orvento-cli $*"
     "$cli" "$@"
 }
+run workorder show "$examples/workorder-one-lmu.xml"
 run --port "$port" identify
 run --port "$port" --commissioning --yes --stay mode
 for record in type version system user gps gsm rf q1 rtd clock; do
