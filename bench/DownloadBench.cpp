@@ -98,7 +98,7 @@ bool run(int packetSize, const std::string& image) {
         std::fprintf(stderr, "connect failed: %s\n", handler.lastDriverError().c_str());
         return false;
     }
-    records::CSoftwareDownload record({loop, main.handle(), &handler, {}}, strings);
+    records::CSoftwareDownload record({&loop, main.handle(), &handler, {}}, strings);
     record.SetPacketSize(packetSize);
     Timeline timeline(loop, record);
     record.Subscribe(timeline.id());
