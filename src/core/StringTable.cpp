@@ -141,6 +141,12 @@ constexpr std::array kBuiltIn = {
     BuiltIn{strings::kReportNoWorkOrder,
             "No work order is open, so there is no report to write into.\n\nOpen the work order "
             "and commission the unit again."},
+    BuiltIn{strings::kCalculatorNotLoaded,
+            "The delay calculator %1 cannot be used: %2.\n\nIt was looked for in: %3.\n\nInstall "
+            "the calculator libraries with the program (they belong next to the program or on "
+            "the library path), then press Calc again. Meanwhile the delay can be typed in."},
+    BuiltIn{strings::kCalculatorsNotAvailable,
+            "No delay calculators are available in this program.\n\nType the delay in instead."},
     BuiltIn{strings::kLmuSelectionCaption, "Select LMU for Commissioning"},
     BuiltIn{strings::kLmuSelectionLabel, "LMU Units:"},
     BuiltIn{strings::kLmuSelectionFilter, "Type part of a name to shorten the list"},

@@ -121,6 +121,9 @@ inline constexpr std::uint32_t kEnterDecimal = 62500;
 inline constexpr std::uint32_t kReportSaveFailed = 62501;
 inline constexpr std::uint32_t kWizardValueRange = 62502;
 inline constexpr std::uint32_t kReportNoWorkOrder = 62503;
+// The delay calculators.
+inline constexpr std::uint32_t kCalculatorNotLoaded = 62590;
+inline constexpr std::uint32_t kCalculatorsNotAvailable = 62591;
 }  // namespace strings
 
 // The program's texts by number. Built-in texts can be replaced one by one (a resource file beside
