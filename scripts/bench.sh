@@ -7,3 +7,4 @@ dir=${1:-build/bench}
 "$dir/bench/bench_remote" 500
 bench/workorder-bench.sh "$dir"
 "$dir/bench/bench_download"
+"$dir/bench/bench_commission"
