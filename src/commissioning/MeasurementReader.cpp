@@ -30,6 +30,7 @@ void MeasurementReader::start(Done done) {
     m_done = std::move(done);
     m_live = LiveMeasurements{};
     m_gpsAnswered = m_installAnswered = m_gsmAnswered = false;
+    m_gpsTaken = m_installTaken = false;
     m_reading = true;
 
     const monitor::MonitorContext context = monitor::monitorContext(loop(), &m_handler);
@@ -37,6 +38,9 @@ void MeasurementReader::start(Done done) {
     m_install = std::make_unique<monitor::InstallStatusModel>(context, m_strings);
     m_viewLink = std::make_unique<monitor::HandlerViewLink>(m_handler);
     m_gsm = std::make_unique<monitor::GSMStatusModel>(loop(), *m_viewLink, m_strings);
+    // Only an answer a model takes gives values: a refusal leaves the defaults.
+    m_gps->setChangeCallback([this] { m_gpsTaken = true; });
+    m_install->setChangeCallback([this] { m_installTaken = true; });
     m_handler.AddReceiver(id());
     m_registered = true;
 
@@ -75,11 +79,11 @@ void MeasurementReader::stopModels() {
 
 void MeasurementReader::finish(bool complete) {
     if (!m_reading) return;
-    if (m_gpsAnswered && m_gps) {
+    if (m_gpsTaken && m_gps) {
         m_live.gps = {m_gps->currentLatitude(), m_gps->currentLongitude(),
                       m_gps->currentAltitude()};
     }
-    if (m_installAnswered && m_install) {
+    if (m_installTaken && m_install) {
         const auto& states = m_install->states();
         m_live.installation = {static_cast<int>(states[0]), static_cast<int>(states[1]),
                                static_cast<int>(states[2]), static_cast<int>(states[3]),
@@ -109,7 +113,7 @@ core::LResult MeasurementReader::onMessage(core::Message& msg) {
             if (msg.wParam == kLimitTimer) finish(false);
             break;
         case kAnswersIn:
-            finish(true);
+            finish(m_gpsTaken && m_installTaken);
             break;
         case core::WM_LMU_RECEIVED: {
             if (msg.wParam == 0) {

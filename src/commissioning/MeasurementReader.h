@@ -29,7 +29,8 @@ public:
     static constexpr std::chrono::milliseconds kLimit{8000};
     static constexpr unsigned kLimitTimer = 1;
 
-    // complete: every view answered.
+    // complete: every view answered with values (a refused or lost request leaves its view's
+    // defaults).
     using Done = std::function<void(const LiveMeasurements&, bool complete)>;
 
     MeasurementReader(core::MessageLoop& loop, link::CCommHandler& handler,
@@ -60,9 +61,12 @@ private:
     LiveMeasurements m_live;
     bool m_reading = false;
     bool m_registered = false;
+    // An answer (or a failure) came for each request; the model took a value from it.
     bool m_gpsAnswered = false;
     bool m_installAnswered = false;
     bool m_gsmAnswered = false;
+    bool m_gpsTaken = false;
+    bool m_installTaken = false;
 };
 
 }  // namespace orvento::commissioning

@@ -295,8 +295,27 @@ TEST_F(CommissionRunTest, TheWorkOrdersValuesAreWrittenAndReported) {
     EXPECT_EQ(saved.parameter("installActions"), "cabled");
     EXPECT_EQ(saved.parameter("lmuBtsGsmDelay"), "145");
     EXPECT_EQ(saved.parameter("lmuQ1Address"), "12");
-    // The status was read from the unit: no check is left "Unknown" (the report's default).
+    // The status was read from the unit: no check is left "Unknown" (the report's default), and
+    // the measured position is the unit's.
     EXPECT_NE(saved.parameter("installSelfTest").value_or("Unknown"), "Unknown");
+    EXPECT_NE(saved.parameter("lmuMeasuredLatitudeLocation").value_or("0"), "0");
+}
+
+// A unit that refuses the installation status request: the run is still written, the report
+// keeps that status "Unknown" (not the "Not OK" of an empty answer) and the tool says why.
+TEST_F(CommissionRunTest, ARefusedStatusRequestLeavesItsChecksUnknown) {
+    startSim({"--faults", "reject/84031B"});
+    const auto report = folder.path() / "partly.xml";
+    const CliResult run = cli(commission(report));
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_TRUE(contains(run.err, "the unit did not answer every status request")) << run.err;
+    const Report saved(report);
+    ASSERT_TRUE(saved.wellFormed());
+    EXPECT_EQ(saved.parameter("installStatus"), "Commissioning was successful");
+    for (const char* check : {"installSelfTest", "installGPSFix", "installClockOutput",
+                              "installRFLevels", "installQ1Transmission"})
+        EXPECT_EQ(saved.parameter(check), "Unknown") << check;
+    EXPECT_NE(saved.parameter("lmuMeasuredLatitudeLocation").value_or("0"), "0");
 }
 
 TEST_F(CommissionRunTest, JsonAndTheDefaultReportBesideTheWorkOrder) {
