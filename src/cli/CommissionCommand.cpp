@@ -336,6 +336,15 @@ int runCommission(const LinkOptions& options, const CommissionOptions& commissio
     }
 
     const std::filesystem::path report = reportPath(commission);
+    // Found out before the unit is written: a run whose report cannot be saved loses its record.
+    const std::filesystem::path folder =
+        report.parent_path().empty() ? std::filesystem::path(".") : report.parent_path();
+    std::error_code ec;
+    if (!std::filesystem::is_directory(folder, ec)) {
+        io.err << "orvento-cli: commission: the report's folder " << folder.string()
+               << " does not exist; create it or give another --report\n";
+        return kExitUsage;
+    }
     LinkOptions effective = options;
     effective.commissioning = true;  // the unit takes parameters only in commissioning mode
     return withSession(effective, io, [&](Session& session) {

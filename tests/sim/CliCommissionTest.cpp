@@ -206,6 +206,11 @@ TEST(CommissionCommandLine, WorkOrderProblems) {
          "holds 3 LMUs; choose one with --lmu DISTNAME"},
         {"an unknown LMU", {"commission", three, "--lmu", "X/Y", "--dry-run"}, 2, "no LMU with"},
         {"a missing file", {"commission", "no-such-order.xml", "--dry-run"}, 1, ""},
+        // Before the unit is reached (there is none here): the run would lose its report.
+        {"a report folder that does not exist",
+         {"--port", "7", "--yes", "commission", kWorkOrder, "--report", "no-such-folder/r.xml"},
+         2,
+         "the report's folder no-such-folder does not exist"},
     };
     for (const Case& c : cases) {
         const CliResult r = runCli(runtime, c.args);
