@@ -180,7 +180,8 @@ int main() {
         ok = run(plan, ratios) && ok;
     if (!ratios.empty()) {
         std::sort(ratios.begin(), ratios.end());
-        std::printf("  median ratio of wall time to wire time: %.3f\n", ratios[ratios.size() / 2]);
+        std::printf("  ratio of wall time to wire time: median %.3f, best %.3f\n",
+                    ratios[ratios.size() / 2], ratios.front());
     }
     return ok ? 0 : 1;
 }
