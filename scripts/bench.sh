@@ -8,3 +8,4 @@ dir=${1:-build/bench}
 bench/workorder-bench.sh "$dir"
 "$dir/bench/bench_download"
 bench/startup-bench.sh "$dir"
+"$dir/bench/bench_commission"

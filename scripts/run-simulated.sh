@@ -2,7 +2,7 @@
 # make run: starts a simulated unit on COM1 and the desktop program against it; the simulator stops
 # when the program ends. Without a display it says so and runs a headless session with
 # orvento-cli instead: the sample work order's planned values, identify, commissioning mode, every
-# record read, commissioning mode left.
+# record read, commissioning mode left, and the sample work order commissioned with its report.
 # Usage: scripts/run-simulated.sh BUILD_DIR
 set -euo pipefail
 
@@ -72,3 +72,9 @@ for record in type version system user gps gsm rf q1 rtd clock; do
     run --port "$port" --stay read "$record"
 done
 run --port "$port" mode leave
+# The report goes into the build folder; the sample work order stays as it is.
+report="$(cd "$build" && pwd)/run-report/workorder-one-lmu-report.xml"
+mkdir -p "$(dirname "$report")"
+run --port "$port" --yes commission "$examples/workorder-one-lmu.xml" --report "$report" \
+    --installer "make run" --comments "simulated unit"
+echo "The commissioning report: $report"

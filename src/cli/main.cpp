@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "cli/CliSettings.h"
+#include "cli/CommissionCommand.h"
 #include "cli/DownloadCommands.h"
 #include "cli/GsmCommands.h"
 #include "cli/Interrupt.h"
@@ -84,7 +85,8 @@ int main(int argc, char** argv) {
         "  orvento-cli --port 1 --commissioning --yes send 84 04 17 01 00 20 03\n"
         "  orvento-cli --port 1 mode enter --yes\n"
         "  orvento-cli --port 1 read gps --json\n"
-        "  orvento-cli --port 1 --yes write rf gpsAntennaDelay=120 gsmAntennaDelay=-15\n\n"
+        "  orvento-cli --port 1 --yes write rf gpsAntennaDelay=120 gsmAntennaDelay=-15\n"
+        "  orvento-cli --port 1 --yes commission workorder.xml --report report.xml\n\n"
         "Exit codes: 0 done, 1 the unit or the link failed, 2 usage error, 3 declined (a unit\n"
         "that is measuring needs --yes to enter commissioning mode), 130 Ctrl-C, 143 SIGTERM.\n"
         "Ctrl-C stops the command and takes the unit out of the commissioning mode this run put\n"
@@ -245,6 +247,43 @@ int main(int argc, char** argv) {
         ->type_name("N");
     ber->add_flag("--cumulative", berOptions.cumulative, "Add the counts up over the polls");
 
+    cli::CommissionOptions commission;
+    auto* commissionCommand = app.add_subcommand(
+        "commission",
+        "Commission the unit from a work order as the wizard does: the LMU's planned values (and\n"
+        "--set changes) pass the wizard's page checks, the GPS, GSM, RF, RTD, system and Q1\n"
+        "records are written as one update transaction, the status is read once and the report\n"
+        "is saved (exit 2 and nothing written when a page refuses a value)");
+    commissionCommand->add_option("WORKORDER", commission.workOrder, "Work order file (XML)")
+        ->required();
+    commissionCommand->add_option("--lmu", commission.lmu, "The LMU to commission, by its distName")
+        ->type_name("DISTNAME");
+    commissionCommand
+        ->add_option("--report", commission.report,
+                     "Where to save the report (default: NAME-report.xml beside "
+                     "the work order)")
+        ->type_name("OUT");
+    commissionCommand->add_flag("--reset", commission.reset,
+                                "Reset the unit after a successful run, as Reset LMU does");
+    commissionCommand
+        ->add_option("--set", commission.settings,
+                     "Change a page's value: PAGE.FIELD=VALUE (repeatable)")
+        ->type_name("PAGE.FIELD=V")
+        ->allow_extra_args(false);
+    commissionCommand->add_option("--installer", commission.installer, "Installer's name")
+        ->type_name("NAME");
+    commissionCommand->add_option("--comments", commission.comments, "Installer's comments")
+        ->type_name("TEXT");
+    commissionCommand->add_option("--actions", commission.actions, "Actions taken")
+        ->type_name("TEXT");
+    commissionCommand->add_flag("--dry-run", commission.dryRun,
+                                "Print the unit messages the run would send (no unit needed)");
+    commissionCommand->footer(
+        "Example:\n"
+        "  orvento-cli --port 1 --yes commission docs/examples/workorder-one-lmu.xml \\\n"
+        "      --set rf.gsmAntennaDelay=-15 --installer 'A. Fitter' --report site-report.xml\n\n" +
+        cli::commissionHelp());
+
     try {
         app.parse(argc, argv);
     } catch (const CLI::ParseError& e) {
@@ -292,6 +331,8 @@ int main(int argc, char** argv) {
     int code = cli::kExitUsage;
     if (!remoteName.empty() && !units->parsed() && !cli::resolveRemoteName(link, remoteName, io)) {
         code = cli::kExitFailed;
+    } else if (commissionCommand->parsed()) {
+        code = cli::runCommission(link, commission, io);
     } else if (workOrderShow->parsed()) {
         code = cli::runWorkOrderShow(workOrderFile, workOrderLmu, io);
     } else if (units->parsed()) {

@@ -212,10 +212,13 @@ CheckResult CCommissionWiz::storeQ1(std::string_view address, int speedIndex) {
     return commissioning::storeQ1(address, speedIndex, m_q1, *m_services.strings);
 }
 
-std::optional<AssignFailure> CCommissionWiz::copyToRecords() {
+std::optional<AssignFailure> CCommissionWiz::fillRecords(WizardRecords& records) {
+    return copyToRecords(records);
+}
+
+std::optional<AssignFailure> CCommissionWiz::copyToRecords(WizardRecords& r) {
     using V = records::FieldValue;
     const auto i = [](std::int64_t v) { return V{v}; };
-    WizardRecords& r = *m_records;
 
     r.gps.setYear(m_gps.time.year);
     r.gps.setMonth(m_gps.time.month);
@@ -274,7 +277,7 @@ std::optional<AssignFailure> CCommissionWiz::copyToRecords() {
 bool CCommissionWiz::Commission() {
     if (m_progress && m_progress->result() == CCommissionDlg::Result::Running) return false;
     m_records = std::make_unique<WizardRecords>(m_services.records);
-    if (const auto failed = copyToRecords()) {
+    if (const auto failed = copyToRecords(*m_records)) {
         m_records.reset();
         if (m_services.prompt != nullptr)
             m_services.prompt->inform(

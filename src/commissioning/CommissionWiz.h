@@ -124,6 +124,9 @@ public:
     // Finish: copies the values into the six records and starts writing them. False when a value
     // cannot be sent (the user is told which) or a run is going on; nothing is written then.
     bool Commission();
+    // Copies the values into records as Finish would, without sending anything (a preview of
+    // the run on records without a link). The failure names a value a record does not take.
+    std::optional<AssignFailure> fillRecords(WizardRecords& records);
     // The progress of the run going on (or the last one).
     const CCommissionDlg& progress() const { return *m_progress; }
     void abort();
@@ -149,11 +152,11 @@ private:
     // The page after the current one.
     std::optional<WizardPage> following() const;
     void runEnded(CCommissionDlg::Result result);
-    std::optional<AssignFailure> copyToRecords();
     // Whether the calculator library can be used; tells the user why not when it cannot.
     bool calculatorReady(CalculatorLibrary library);
     // Runs the frame clock calculator; the accepted delay goes to target.
     bool calcClockDelay(std::int32_t& target);
+    std::optional<AssignFailure> copyToRecords(WizardRecords& r);
 
     WizardForm m_form;
     WizardServices m_services;
