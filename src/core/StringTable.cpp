@@ -141,6 +141,10 @@ constexpr std::array kBuiltIn = {
     BuiltIn{strings::kReportNoWorkOrder,
             "No work order is open, so there is no report to write into.\n\nOpen the work order "
             "and commission the unit again."},
+    BuiltIn{strings::kReportFileFilter, "Commission Report Files (*.xml);;All Files (*)"},
+    BuiltIn{strings::kReportNotOpened,
+            "The commissioning report was saved as %1, but no program could be started to show "
+            "it.\n\nOpen the file from your file manager."},
     BuiltIn{strings::kLmuSelectionCaption, "Select LMU for Commissioning"},
     BuiltIn{strings::kLmuSelectionLabel, "LMU Units:"},
     BuiltIn{strings::kLmuSelectionFilter, "Type part of a name to shorten the list"},
