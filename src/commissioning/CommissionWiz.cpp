@@ -178,11 +178,26 @@ CheckResult CCommissionWiz::storeGps(const GpsEntry& entry) {
     return commissioning::storeGps(entry, m_imperial, m_gps, *m_services.strings);
 }
 CheckResult CCommissionWiz::storeBts(const BtsEntry& entry) {
-    return commissioning::storeBts(entry, m_imperial, m_bts, *m_services.strings);
+    auto failed = commissioning::storeBts(entry, m_imperial, m_bts, *m_services.strings);
+    if (!failed) {
+        // The reference BTS antenna is the GSM antenna delay calculator's target.
+        m_targetLatitudes[0] = m_bts.latitude;
+        m_targetLongitudes[0] = m_bts.longitude;
+    }
+    return failed;
 }
 CheckResult CCommissionWiz::storeNeighbours(
     std::span<const NeighbourEntry, kNeighbourRows> entries) {
-    return commissioning::storeNeighbours(entries, m_imperial, m_neighbours, *m_services.strings);
+    auto failed =
+        commissioning::storeNeighbours(entries, m_imperial, m_neighbours, *m_services.strings);
+    if (!failed) {
+        // The neighbour antennas are the targets of the RTD rows' calculations.
+        for (std::size_t k = 1; k <= kNeighbourRows; ++k) {
+            m_targetLatitudes[k] = m_neighbours[k - 1].latitude;
+            m_targetLongitudes[k] = m_neighbours[k - 1].longitude;
+        }
+    }
+    return failed;
 }
 CheckResult CCommissionWiz::storeRf(const RfEntry& entry) {
     return commissioning::storeRf(entry, m_rf, *m_services.strings);

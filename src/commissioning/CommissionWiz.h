@@ -8,6 +8,7 @@
 
 #include "commissioning/CommissionDlg.h"
 #include "commissioning/CommissionReport.h"
+#include "commissioning/DelayCalculator.h"
 #include "commissioning/WizardPages.h"
 #include "commissioning/WizardRecords.h"
 #include "commissioning/WorkOrderData.h"
@@ -34,6 +35,8 @@ struct WizardServices {
     // A run ended (true: written, false: failed or aborted), after the report content was written
     // (for a success once the User Information was given).
     std::function<void(bool)> runEnded;
+    // The delay calculators behind the RF and RTD pages' Calc buttons (null: none available).
+    DelayCalculators* calculators = nullptr;
 };
 
 // The installer's notes from the User Information dialog.
@@ -98,6 +101,25 @@ public:
     CheckResult storeSystem(const SystemEntry& entry);
     CheckResult storeQ1(std::string_view address, int speedIndex);
 
+    // --- The delay calculators behind the Calc buttons. Each returns true when the user accepted
+    // a result and it was put into the page's values (the page then shows them again); false on
+    // cancel, or when the calculator cannot be used (the user was told why).
+    bool calcGpsAntennaDelay();     // RF page: GPS antenna delay
+    bool calcGsmAntennaDelay();     // RF page: GSM antenna delay, to the reference BTS
+    bool calcFrameClockDelay();     // RF page: frame clock delay
+    bool calcExtFrameClockDelay();  // RF page: external frame clock delay
+    bool calcRtdDelay(int row);     // RTD page: the delay of row 1..15, to neighbour N<row>
+
+    // The blocks the calculators are called with; kept for the wizard's lifetime.
+    const CalcParam& gsmCalcParam() const { return m_calcGsm; }
+    const CalcFCLKParam& clockCalcParam() const { return m_calcClock; }
+    const CalcGPSParam& gpsCalcParam() const { return m_calcGps; }
+    // The calculators' target antennas: entry 0 the reference BTS (taken when the BTS page is
+    // left), 1..15 the neighbours N1..N15 (taken when the neighbour page is left). Degrees.
+    static constexpr std::size_t kCalcTargets = kNeighbourRows + 1;
+    const std::array<double, kCalcTargets>& targetLatitudes() const { return m_targetLatitudes; }
+    const std::array<double, kCalcTargets>& targetLongitudes() const { return m_targetLongitudes; }
+
     // --- The run
     // Finish: copies the values into the six records and starts writing them. False when a value
     // cannot be sent (the user is told which) or a run is going on; nothing is written then.
@@ -128,6 +150,10 @@ private:
     std::optional<WizardPage> following() const;
     void runEnded(CCommissionDlg::Result result);
     std::optional<AssignFailure> copyToRecords();
+    // Whether the calculator library can be used; tells the user why not when it cannot.
+    bool calculatorReady(CalculatorLibrary library);
+    // Runs the frame clock calculator; the accepted delay goes to target.
+    bool calcClockDelay(std::int32_t& target);
 
     WizardForm m_form;
     WizardServices m_services;
@@ -145,6 +171,13 @@ private:
     std::int32_t m_referenceCi = 0;
     UserInformation m_user;
     bool m_reportContent = false;
+
+    // Kept between runs: Reset leaves them alone.
+    CalcParam m_calcGsm;
+    CalcFCLKParam m_calcClock;
+    CalcGPSParam m_calcGps;
+    std::array<double, kCalcTargets> m_targetLatitudes{};
+    std::array<double, kCalcTargets> m_targetLongitudes{};
 
     std::unique_ptr<WizardRecords> m_records;
     std::unique_ptr<CCommissionDlg> m_progress;

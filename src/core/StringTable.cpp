@@ -145,6 +145,12 @@ constexpr std::array kBuiltIn = {
     BuiltIn{strings::kReportNotOpened,
             "The commissioning report was saved as %1, but no program could be started to show "
             "it.\n\nOpen the file from your file manager."},
+    BuiltIn{strings::kCalculatorNotLoaded,
+            "The delay calculator %1 cannot be used: %2.\n\nIt was looked for in: %3.\n\nInstall "
+            "the calculator libraries with the program (they belong next to the program or on "
+            "the library path), then press Calc again. Meanwhile the delay can be typed in."},
+    BuiltIn{strings::kCalculatorsNotAvailable,
+            "No delay calculators are available in this program.\n\nType the delay in instead."},
     BuiltIn{strings::kLmuSelectionCaption, "Select LMU for Commissioning"},
     BuiltIn{strings::kLmuSelectionLabel, "LMU Units:"},
     BuiltIn{strings::kLmuSelectionFilter, "Type part of a name to shorten the list"},

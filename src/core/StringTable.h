@@ -123,6 +123,9 @@ inline constexpr std::uint32_t kWizardValueRange = 62502;
 inline constexpr std::uint32_t kReportNoWorkOrder = 62503;
 inline constexpr std::uint32_t kReportFileFilter = 62550;
 inline constexpr std::uint32_t kReportNotOpened = 62551;
+// The delay calculators.
+inline constexpr std::uint32_t kCalculatorNotLoaded = 62590;
+inline constexpr std::uint32_t kCalculatorsNotAvailable = 62591;
 }  // namespace strings
 
 // The program's texts by number. Built-in texts can be replaced one by one (a resource file beside

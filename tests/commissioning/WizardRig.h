@@ -62,7 +62,8 @@ struct RecordingPrompt final : core::Prompt {
 // A wizard on a link the test plays, with the services a run needs.
 struct WizardRig {
     explicit WizardRig(WizardForm form,
-                       link::LinkLevel linkLevel = link::LinkLevel::LocalCommissioning)
+                       link::LinkLevel linkLevel = link::LinkLevel::LocalCommissioning,
+                       DelayCalculators* calculators = nullptr)
         : level(linkLevel) {
         WizardServices services;
         services.records = {&loop, main.handle(), &link, {}};
@@ -73,6 +74,7 @@ struct WizardRig {
         services.measurements = [this] { return live; };
         services.localTime = [] { return DateTime{2026, 5, 4, 13, 7, 9}; };
         services.runEnded = [this](bool ok) { ended.push_back(ok); };
+        services.calculators = calculators;
         wizard = std::make_unique<CCommissionWiz>(form, std::move(services));
     }
 
