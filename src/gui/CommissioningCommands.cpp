@@ -12,6 +12,7 @@
 #include "core/Text.h"
 #include "gui/CommissionProgress.h"
 #include "gui/CommissionWizard.h"
+#include "gui/DelayCalculatorLoader.h"
 #include "gui/GPSStatus.h"
 #include "gui/InstallStatus.h"
 #include "gui/MainWindow.h"
@@ -75,6 +76,9 @@ CCommissionWiz& CommissioningCommands::build() {
         m_runResult = written;
         if (m_wizard->reportContent()) frame.setReportReady(true);
     };
+    if (m_context.calculators == nullptr) m_calculators = std::make_unique<DelayCalculatorLoader>();
+    services.calculators =
+        m_context.calculators != nullptr ? m_context.calculators : m_calculators.get();
     const auto form = m_context.settings.eotdMode() ? commissioning::WizardForm::Full
                                                     : commissioning::WizardForm::Short;
     m_wizard = std::make_unique<CCommissionWiz>(form, std::move(services));

@@ -24,6 +24,8 @@ struct CommissioningCommandContext {
     std::function<std::string()> chooseReport = {};
     // Shows a saved report; false when nothing could. Empty function: the desktop's viewer.
     std::function<bool(const std::string&)> openReport = {};
+    // The delay calculators behind the Calc buttons; null: the libraries beside the program.
+    commissioning::DelayCalculators* calculators = nullptr;
 };
 
 // The Commissioning Wizard and Commissioning Report commands and the wizard of automatic
@@ -56,6 +58,7 @@ private:
     std::string chooseReportFile() const;
 
     CommissioningCommandContext m_context;
+    std::unique_ptr<commissioning::DelayCalculators> m_calculators;  // when none was given
     std::unique_ptr<commissioning::CCommissionWiz> m_wizard;
     std::optional<bool> m_runResult;  // the run's end: written or not
     bool m_userInformationWanted = false;

@@ -7,6 +7,7 @@
 #include <QAbstractButton>
 #include <QCheckBox>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QRadioButton>
 #include <memory>
 
@@ -33,12 +34,36 @@ struct RecordingPrompt final : core::Prompt {
     std::vector<std::string> shown;
 };
 
+// Calculators that answer at once with a given result.
+struct FakeCalculators final : commissioning::DelayCalculators {
+    std::optional<commissioning::CalculatorUnavailable> load(
+        commissioning::CalculatorLibrary) override {
+        return std::nullopt;
+    }
+    int showCalculator(commissioning::CalcParam& param) override {
+        param.result = result;
+        return answer;
+    }
+    int fclkDelayCalculator(commissioning::CalcFCLKParam& param) override {
+        param.delay = result;
+        return answer;
+    }
+    int showGpsCalculator(commissioning::CalcGPSParam& param) override {
+        param.delay = result;
+        return answer;
+    }
+    int answer = 1;  // 1 accepted, 0 cancelled
+    std::int32_t result = 0;
+};
+
 // A wizard window over a model with no unit behind it: only the pages and their checks.
 struct WizardWindow {
     explicit WizardWindow(WizardForm form, LinkLevel linkLevel = LinkLevel::LocalCommissioning,
-                          bool advanced = true)
+                          bool advanced = true,
+                          commissioning::DelayCalculators* calculators = nullptr)
         : level(linkLevel) {
         commissioning::WizardServices services;
+        services.calculators = calculators;
         services.prompt = &prompt;
         services.strings = &strings;
         services.linkLevel = [this] { return level; };
@@ -337,6 +362,58 @@ TEST(CommissionWizardWindow, CancelLeavesTheModelAlone) {
     w.click(QWizard::CancelButton);
     EXPECT_EQ(w.window->result(), QDialog::Rejected);
     EXPECT_EQ(w.wiz->rf().gpsAntennaDelay, 0);
+}
+
+// An accepted result goes into the button's own field; what was typed into the others stays.
+TEST(CommissionWizardWindow, RfCalcButtonsPutAnAcceptedResultIntoTheirField) {
+    namespace c = commissioning::control;
+    const std::array<int, 4> fields = {c::kGpsAntennaDelay, c::kGsmAntennaDelay,
+                                       c::kFrameClockDelay, c::kExtFrameClockDelay};
+    for (std::size_t button = 0; button < fields.size(); ++button) {
+        for (const int answer : {1, 0}) {
+            SCOPED_TRACE(testing::Message() << "button " << button << " answer " << answer);
+            FakeCalculators calculators;
+            calculators.answer = answer;
+            calculators.result = 77;
+            WizardWindow w(WizardForm::Full, LinkLevel::LocalCommissioning, true, &calculators);
+            ASSERT_TRUE(w.walkTo(WizardPage::RfDelays));
+            for (const int field : fields)
+                w.type(field, "5");
+            auto* page = dynamic_cast<RfPage*>(w.window->wizardPage(WizardPage::RfDelays));
+            ASSERT_TRUE(page->calcButton(button)->isEnabled());
+            page->calcButton(button)->click();
+            for (std::size_t f = 0; f < fields.size(); ++f)
+                EXPECT_EQ(w.field(fields[f])->text(), f == button && answer == 1 ? "77" : "5")
+                    << "field " << fields[f];
+            EXPECT_TRUE(w.prompt.shown.empty());
+        }
+    }
+}
+
+TEST(CommissionWizardWindow, RtdCalcButtonsWorkOnTheUsedRows) {
+    FakeCalculators calculators;
+    calculators.result = -40;
+    WizardWindow w(WizardForm::Full, LinkLevel::LocalCommissioning, true, &calculators);
+    ASSERT_TRUE(w.walkTo(WizardPage::Rtd));
+    auto* page = dynamic_cast<RtdPage*>(w.window->wizardPage(WizardPage::Rtd));
+    EXPECT_FALSE(page->calcButton(1)->isEnabled());  // no channels compensated yet
+    w.type(commissioning::control::kRtdChannels, "2");
+    EXPECT_TRUE(page->calcButton(2)->isEnabled());
+    EXPECT_FALSE(page->calcButton(3)->isEnabled());
+    page->calcButton(2)->click();
+    EXPECT_EQ(w.field(commissioning::control::kRtdDelay, 2)->text(), "-40");
+    EXPECT_EQ(w.field(commissioning::control::kRtdDelay, 1)->text(), "0");
+    EXPECT_EQ(w.wiz->rtd().rows[1].delay, -40);
+}
+
+TEST(CommissionWizardWindow, CalcWithoutCalculatorsSaysSoAndKeepsTheField) {
+    WizardWindow w(WizardForm::Short);
+    ASSERT_TRUE(w.walkTo(WizardPage::RfDelays));
+    w.type(commissioning::control::kGpsAntennaDelay, "12");
+    dynamic_cast<RfPage*>(w.window->wizardPage(WizardPage::RfDelays))->calcButton(0)->click();
+    ASSERT_EQ(w.prompt.shown.size(), 1u);
+    EXPECT_NE(w.prompt.shown[0].find("No delay calculators"), std::string::npos);
+    EXPECT_EQ(w.field(commissioning::control::kGpsAntennaDelay)->text(), "12");
 }
 
 }  // namespace

@@ -90,8 +90,6 @@ RfPage::RfPage(WizardPageContext context, QWidget* parent)
         auto* label = new QLabel(rows[i].first, this);
         auto* unit = unitLabel(tr("ns"));
         m_calc[i] = makeCalcButton(kCalcButtons[i], this);
-        m_calc[i]->setEnabled(false);
-        m_calc[i]->setToolTip(tr("The delay calculators are not installed."));
         connect(m_calc[i], &QPushButton::clicked, this, [this, i] { calculate(i); });
         grid()->addWidget(label, r, 0);
         grid()->addWidget(rows[i].second, r, 1);
@@ -112,7 +110,29 @@ void RfPage::load() {
     setText(m_extFrameClockDelay, std::to_string(v.extFrameClockDelay));
 }
 
-void RfPage::calculate(std::size_t) {}
+// An accepted result changes only its own field: what was typed into the others stays.
+void RfPage::calculate(std::size_t index) {
+    commissioning::CCommissionWiz& wiz = m_context.wiz;
+    const commissioning::RfPageValues& v = wiz.rf();
+    switch (index) {
+        case 0:
+            if (wiz.calcGpsAntennaDelay()) setText(m_gpsDelay, std::to_string(v.gpsAntennaDelay));
+            break;
+        case 1:
+            if (wiz.calcGsmAntennaDelay()) setText(m_gsmDelay, std::to_string(v.gsmAntennaDelay));
+            break;
+        case 2:
+            if (wiz.calcFrameClockDelay())
+                setText(m_frameClockDelay, std::to_string(v.frameClockDelay));
+            break;
+        case 3:
+            if (wiz.calcExtFrameClockDelay())
+                setText(m_extFrameClockDelay, std::to_string(v.extFrameClockDelay));
+            break;
+        default:
+            break;
+    }
+}
 
 CheckResult RfPage::store() {
     return m_context.wiz.storeRf(
@@ -138,7 +158,6 @@ RtdPage::RtdPage(WizardPageContext context, QWidget* parent)
         row.ci = smartEdit(kRtdCi, kDigits, r);
         row.delay = smartEdit(kRtdDelay, kSignedDigits, r);
         row.calc = makeCalcButton(kFirstCalcButton + r - 1, this);
-        row.calc->setToolTip(tr("The delay calculators are not installed."));
         connect(row.calc, &QPushButton::clicked, this, [this, r] { calculate(r); });
         const int line = 1 + (r - 1) % kPerColumn;
         const int column = (r - 1) / kPerColumn * 4;
@@ -170,11 +189,15 @@ void RtdPage::enableRows() {
         const bool on = static_cast<int>(i) < used;
         m_rows[i].ci->setEnabled(on);
         m_rows[i].delay->setEnabled(on);
-        m_rows[i].calc->setEnabled(false);
+        m_rows[i].calc->setEnabled(on);
     }
 }
 
-void RtdPage::calculate(int) {}
+void RtdPage::calculate(int row) {
+    if (!m_context.wiz.calcRtdDelay(row)) return;
+    const auto i = static_cast<std::size_t>(row - 1);
+    setText(m_rows.at(i).delay, std::to_string(m_context.wiz.rtd().rows.at(i).delay));
+}
 
 CheckResult RtdPage::store() {
     commissioning::RtdEntry entry;
