@@ -69,6 +69,9 @@ CommissionWizard::CommissionWizard(WizardPageContext context, QWidget* parent)
         if (which == kNext) goNext();
         if (which == kFinish) finish();
     });
+    // Room for the largest pages (the GPS page's two antennas, the tables of fifteen rows)
+    // without scrolling on a laptop screen.
+    resize(kPreferredSize);
     m_context.wiz.start();
     showCurrent();
 }

@@ -20,6 +20,7 @@ public:
     static constexpr WizardButton kBack = CustomButton1;
     static constexpr WizardButton kNext = CustomButton2;
     static constexpr WizardButton kFinish = CustomButton3;
+    static constexpr QSize kPreferredSize{800, 640};
 
     CommissionWizard(WizardPageContext context, QWidget* parent = nullptr);
 

@@ -66,6 +66,7 @@ struct Installer {
     bool shots = false;
     std::vector<WizardPage> pages;  // as they were shown
     int userInformationShown = 0;
+    int progressShown = -1;  // the percentage of the last picture of the progress window
     std::set<QWidget*> handled;
 
     // One step for the modal window on top; called from a timer while a command runs.
@@ -87,7 +88,11 @@ struct Installer {
             return;
         }
         if (auto* progress = qobject_cast<CommissionProgress*>(modal)) {
-            if (shots && handled.insert(progress).second) saveShot(*progress, "wizard-progress");
+            // The furthest picture on the way to 100 %.
+            if (shots && progress->percent() < 100 && progress->percent() > progressShown) {
+                progressShown = progress->percent();
+                saveShot(*progress, "wizard-progress");
+            }
             return;
         }
         if (auto* user = qobject_cast<CUserInfoDlg*>(modal)) {
