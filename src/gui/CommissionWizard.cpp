@@ -3,6 +3,7 @@
 #include <QAbstractButton>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScreen>
 
 #include "gui/wizard/PositionPages.h"
 #include "gui/wizard/SettingsPages.h"
@@ -71,7 +72,9 @@ CommissionWizard::CommissionWizard(WizardPageContext context, QWidget* parent)
     });
     // Room for the largest pages (the GPS page's two antennas, the tables of fifteen rows)
     // without scrolling on a laptop screen.
-    resize(kPreferredSize);
+    QSize size = kPreferredSize;
+    if (const QScreen* shownOn = screen()) size = size.boundedTo(shownOn->availableSize());
+    resize(size);
     m_context.wiz.start();
     showCurrent();
 }
