@@ -22,6 +22,11 @@ inline constexpr std::string_view kProgramIcon = "orvento";
 // its light band at the lower left.
 inline constexpr std::string_view kSplashPath = ":/splash.svg";
 
+// The commissioning wizard's page pictures, ":/wizard/<name>.svg", 120 x 180.
+inline constexpr std::array<std::string_view, 6> kWizardPictures = {
+    "lmu-unit", "gps-antenna", "bts-mast", "radio-waves", "system-rack", "clock",
+};
+
 // The resource path of an icon: ":/icons/<name>.svg".
 std::string iconPath(std::string_view name);
 

@@ -56,6 +56,9 @@ CMainFrame::CMainFrame(core::MessageLoop& loop, Services services, FrameView& vi
 }
 
 CMainFrame::~CMainFrame() {
+    // What the routed commands keep (the wizard's records, say) is registered with the handler.
+    m_routes.clear();
+    m_automaticWizard = nullptr;
     m_lmuType.reset();
     m_view.holdWorkerQuestions(true);
     m_handler.reset();  // ends the link
@@ -441,20 +444,24 @@ void CMainFrame::onLinkEvent(int code) {
         case LinkEvent::LeaveCommissioningFailed:
             showError(core::strings::kDisconnectFailed);
             break;
-        case LinkEvent::CommissioningEntered:
+        case LinkEvent::CommissioningEntered: {
+            // Taken before the wizard runs: it is modal, and the event that commissioning mode is
+            // active arrives while it is open. A link lost meanwhile starts nothing.
+            const bool entering = m_linkPhase == LinkEvent::EnteringCommissioning;
             if (m_start.autoMode && m_autoCommissionPending) {
                 m_autoCommissionPending = false;
-                const bool opened = openStartWorkOrder(m_start.siteNumber);
-                if (const auto it = m_routes.find(cmd::kWizard); opened && it != m_routes.end())
-                    it->second();
+                if (openStartWorkOrder(m_start.siteNumber) && m_automaticWizard)
+                    m_automaticWizard();
             }
-            if (m_linkPhase == LinkEvent::EnteringCommissioning) {
+            if (entering && (m_linkPhase == LinkEvent::EnteringCommissioning ||
+                             m_linkPhase == LinkEvent::CommissioningActive)) {
                 forEachMonitor([](MonitorWindow& w) {
                     w.restorePlacement();
                     w.start();
                 });
             }
             break;
+        }
         case LinkEvent::Connected:
             if (m_connectionCancelled) {
                 disconnect();

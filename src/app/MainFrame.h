@@ -71,6 +71,9 @@ public:
     bool isChecked(int id) const { return id == cmd::kAdvanced && m_advanced; }
     void route(int id, std::function<void()> action);
     void setWorkOrderOpener(WorkOrderOpener opener) { m_openWorkOrder = std::move(opener); }
+    // The wizard of automatic operation, run when commissioning mode was entered with the command
+    // line's work order: unlike the menu's, it is not followed by a unit reset.
+    void setAutomaticWizard(std::function<void()> run) { m_automaticWizard = std::move(run); }
     // Open Work Order with the chosen file (also the command line's work order); true when its
     // data was taken. The commissioning report of an earlier run is no longer offered.
     bool openWorkOrder(const std::string& path, int siteNumber);
@@ -150,6 +153,7 @@ private:
     std::map<int, std::string> m_savedMenuText;
     std::map<int, std::function<void()>> m_routes;
     WorkOrderOpener m_openWorkOrder;
+    std::function<void()> m_automaticWizard;
     StartOptions m_start;
 
     link::LinkEvent m_linkPhase = link::LinkEvent::Disconnected;

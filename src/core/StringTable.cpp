@@ -141,6 +141,10 @@ constexpr std::array kBuiltIn = {
     BuiltIn{strings::kReportNoWorkOrder,
             "No work order is open, so there is no report to write into.\n\nOpen the work order "
             "and commission the unit again."},
+    BuiltIn{strings::kReportFileFilter, "Commission Report Files (*.xml);;All Files (*)"},
+    BuiltIn{strings::kReportNotOpened,
+            "The commissioning report was saved as %1, but no program could be started to show "
+            "it.\n\nOpen the file from your file manager."},
     BuiltIn{strings::kCalculatorNotLoaded,
             "The delay calculator %1 cannot be used: %2.\n\nIt was looked for in: %3.\n\nInstall "
             "the calculator libraries with the program (they belong next to the program or on "

@@ -121,6 +121,8 @@ inline constexpr std::uint32_t kEnterDecimal = 62500;
 inline constexpr std::uint32_t kReportSaveFailed = 62501;
 inline constexpr std::uint32_t kWizardValueRange = 62502;
 inline constexpr std::uint32_t kReportNoWorkOrder = 62503;
+inline constexpr std::uint32_t kReportFileFilter = 62550;
+inline constexpr std::uint32_t kReportNotOpened = 62551;
 // The delay calculators.
 inline constexpr std::uint32_t kCalculatorNotLoaded = 62590;
 inline constexpr std::uint32_t kCalculatorsNotAvailable = 62591;

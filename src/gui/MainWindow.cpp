@@ -20,6 +20,7 @@
 #include "gui/AboutDlg.h"
 #include "gui/ChildFrame.h"
 #include "gui/CommParamDlg.h"
+#include "gui/CommissioningCommands.h"
 #include "gui/ConnectingDialog.h"
 #include "gui/ConstLogDlg.h"
 #include "gui/ConstellationStatistics.h"
@@ -262,6 +263,8 @@ void MainWindow::routeWindowCommands() {
     });
     m_frame->route(kBerMeasurement, [this] { m_gsm->runBerMeasurement(); });
     routeMaintenanceCommands(*m_frame, m_context.prompt, this);
+    routeCommissioningCommands({*this, m_context.strings, m_context.prompt, m_context.settings,
+                                m_context.chooseReport, m_context.openReport});
 }
 
 void MainWindow::handWorkOrderToGsm(std::optional<bool> americanBands,

@@ -48,6 +48,10 @@ public:
         std::function<void()> linksChanged;  // after Communication Parameters was confirmed
         // The firmware image to download; empty function: a file dialog asks.
         std::function<std::string()> chooseImage = {};
+        // The commissioning report's file and its viewer; empty functions: the save dialog and the
+        // desktop.
+        std::function<std::string()> chooseReport = {};
+        std::function<bool(const std::string&)> openReport = {};
     };
 
     // The size the window opens at on the first run, where the screen has room for it.

@@ -498,7 +498,9 @@ TEST(MainFrameAuto, GoesOnToCommissioningModeAndOpensTheWorkOrder) {
         opened.emplace_back(path, site);
         return true;
     });
-    rig.frame->route(cmd::kWizard, [&] { ++wizardRuns; });
+    int menuWizardRuns = 0;
+    rig.frame->route(cmd::kWizard, [&] { ++menuWizardRuns; });
+    rig.frame->setAutomaticWizard([&] { ++wizardRuns; });
     rig.frame->create({true, "orders/site.xml", 7});
     ASSERT_EQ(opened.size(), 1u);
     EXPECT_EQ(opened[0], (std::pair<std::string, int>{"orders/site.xml", -1}));
@@ -509,7 +511,51 @@ TEST(MainFrameAuto, GoesOnToCommissioningModeAndOpensTheWorkOrder) {
     ASSERT_EQ(opened.size(), 2u);
     EXPECT_EQ(opened[1], (std::pair<std::string, int>{"orders/site.xml", 7}));
     EXPECT_EQ(wizardRuns, 1);
+    EXPECT_EQ(menuWizardRuns, 0);  // the menu's wizard adds the unit reset
     EXPECT_FALSE(rig.frame->autoCommissionPending());
+}
+
+// The automatic wizard is modal: what the link reports while it is open is taken as it comes, and
+// the monitoring windows start after it closed unless the link went away meanwhile.
+TEST(MainFrameAuto, MonitorsStartAfterTheWizardUnlessTheLinkWasLost) {
+    struct Case {
+        const char* name;
+        std::vector<LinkEvent> duringWizard;
+        Calls monitorCalls;
+        LinkEvent phaseAfter;
+    };
+    const Case cases[] = {
+        {"commissioning mode became active meanwhile",
+         {LinkEvent::CommissioningActive},
+         {"restore", "start"},
+         LinkEvent::CommissioningActive},
+        {"nothing arrived meanwhile", {}, {"restore", "start"}, LinkEvent::EnteringCommissioning},
+        {"the link failed meanwhile",
+         {LinkEvent::CommissioningActive, LinkEvent::ConnectionFailed},
+         {"save", "hide", "stop"},
+         LinkEvent::ConnectionFailed},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        FrameRig rig;
+        rig.frame->setWorkOrderOpener([](const std::string&, int) { return true; });
+        rig.frame->setAutomaticWizard([&] {
+            // What the wizard's own event loop delivers while it is open.
+            for (const LinkEvent e : c.duringWizard) {
+                core::Message m(core::WM_LMU_LINK_EVENT, static_cast<core::WParam>(e));
+                rig.frame->onMessage(m);
+            }
+        });
+        rig.frame->create({true, "orders/site.xml", 7});
+        rig.frame->setAutoCommissionPending();
+        rig.connectLocal();
+        for (auto& m : rig.view.monitors)
+            m.calls.clear();
+        rig.driverEvent(DriverEvent::CommissioningEntered);
+        for (auto& m : rig.view.monitors)
+            EXPECT_EQ(m.calls, c.monitorCalls);
+        EXPECT_EQ(rig.frame->linkPhase(), c.phaseAfter);
+    }
 }
 
 // ---- Advanced menu ----

@@ -1,0 +1,318 @@
+// The commissioning commands of the main window against lmu-sim: the wizard from the menu and in
+// automatic operation, the values it wrote read back from the unit, and the commissioning report.
+// With ORVENTO_SCREENSHOTS set to a folder, the wizard's pages and the progress window are saved
+// there as pictures.
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QDialogButtonBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+#include <QXmlStreamReader>
+#include <cstdlib>
+#include <fstream>
+#include <set>
+
+#include "Processes.h"
+#include "app/MainFrame.h"
+#include "app/dialogs/UserInfoModel.h"
+#include "gui/CommissionProgress.h"
+#include "gui/CommissionWizard.h"
+#include "gui/GPSStatus.h"
+#include "gui/MainWindow.h"
+#include "gui/QtPrompt.h"
+#include "gui/UserInfoDlg.h"
+#include "link/FbusDriver.h"
+#include "link/FbusLink.h"
+#include "platform/QtMessageLoop.h"
+#include "settings/LinkSettings.h"
+#include "settings/ManagerSettings.h"
+#include "settings/MemorySettingsStore.h"
+#include "settings/SettingsKeys.h"
+
+namespace orvento::gui::test {
+namespace {
+
+namespace cmd = app::cmd;
+using commissioning::WizardPage;
+
+const std::string kWorkOrder = std::string(ORVENTO_EXAMPLES_DIR) + "/workorder-one-lmu.xml";
+const char* const kResetQuestion = "The LMU unit will be reset.";
+
+std::string readFile(const std::filesystem::path& file) {
+    std::ifstream in(file);
+    return {std::istreambuf_iterator<char>(in), {}};
+}
+
+void saveShot(QWidget& widget, const QString& name) {
+    const char* folder = std::getenv("ORVENTO_SCREENSHOTS");
+    if (folder == nullptr || *folder == '\0') return;
+    widget.grab().save(QString::fromLocal8Bit(folder) + "/" + name + ".png");
+}
+
+QString pageName(WizardPage page) {
+    static const char* const names[] = {"welcome", "gps", "bts",    "neighbours",    "band",
+                                        "rf",      "rtd", "system", "clock-warning", "q1"};
+    return QString::fromLatin1(names[static_cast<int>(page)]);
+}
+
+// Plays the installer: Next through the wizard and Finish, then the User Information.
+struct Installer {
+    std::string name = "Ann Example";  // empty: Cancel in User Information
+    bool clockOutput = false;          // switched on on the System page
+    bool shots = false;
+    std::vector<WizardPage> pages;  // as they were shown
+    int userInformationShown = 0;
+    int progressShown = -1;  // the percentage of the last picture of the progress window
+    std::set<QWidget*> handled;
+
+    // One step for the modal window on top; called from a timer while a command runs.
+    void step(QWidget* modal) {
+        if (auto* wizard = qobject_cast<CommissionWizard*>(modal)) {
+            const WizardPage page = wizard->currentWizardPage();
+            if (pages.empty() || pages.back() != page) {
+                pages.push_back(page);
+                if (shots) saveShot(*wizard, "wizard-" + pageName(page));
+            }
+            if (page == WizardPage::System && clockOutput)
+                if (auto* on = wizard->findChild<QAbstractButton*>(controlName(1044));
+                    on != nullptr && !on->isChecked()) {
+                    on->click();
+                    if (shots) saveShot(*wizard, "wizard-system");
+                }
+            QAbstractButton* finish = wizard->button(CommissionWizard::kFinish);
+            (finish->isVisible() ? finish : wizard->button(CommissionWizard::kNext))->click();
+            return;
+        }
+        if (auto* progress = qobject_cast<CommissionProgress*>(modal)) {
+            // The furthest picture on the way to 100 %.
+            if (shots && progress->percent() < 100 && progress->percent() > progressShown) {
+                progressShown = progress->percent();
+                saveShot(*progress, "wizard-progress");
+            }
+            return;
+        }
+        if (auto* user = qobject_cast<CUserInfoDlg*>(modal)) {
+            if (!handled.insert(user).second) return;
+            ++userInformationShown;
+            auto* buttons = user->findChild<QDialogButtonBox*>();
+            if (name.empty()) {
+                buttons->button(QDialogButtonBox::Cancel)->click();
+                return;
+            }
+            QTest::keyClicks(user->control(app::UserInfoModel::kName),
+                             QString::fromStdString(name));
+            if (shots) saveShot(*user, "wizard-user-information");
+            buttons->button(QDialogButtonBox::Ok)->click();
+        }
+    }
+};
+
+struct Session {
+    explicit Session(app::CMainFrame::StartOptions options = {}, bool eotd = false) {
+        setenv("XDG_RUNTIME_DIR", runtime.path().c_str(), 1);
+        if (eotd) {
+            store.writeDword(settings::kSettingsKey, settings::kEotdModeValue, 1);
+            settings.load();
+        }
+        sim = std::make_unique<sim::test::SimProcess>(runtime,
+                                                      std::vector<std::string>{"--port", "1"});
+        prompt.setAnswerHook([this](std::string_view text, core::PromptButtons buttons,
+                                    core::PromptIcon) -> std::optional<core::PromptAnswer> {
+            asked.emplace_back(text);
+            // The unit is not reset: the test reads back what the run wrote.
+            return buttons == core::PromptButtons::YesNo
+                       ? (text.starts_with(kResetQuestion) ? core::PromptAnswer::No
+                                                           : core::PromptAnswer::Yes)
+                       : core::PromptAnswer::Ok;
+        });
+        MainWindow::Context context{loop,
+                                    prompt,
+                                    strings,
+                                    settings,
+                                    store,
+                                    links,
+                                    link::localDriverFactory(fbus),
+                                    {},
+                                    [] { return settings::AccessLevel::FullControl; },
+                                    {},
+                                    {},
+                                    {}};
+        context.chooseReport = [this] { return reportPath; };
+        context.openReport = [this](const std::string& path) {
+            opened.push_back(path);
+            return true;
+        };
+        window = std::make_unique<MainWindow>(std::move(context));
+        window->frame().create(options);
+        driver.setInterval(20);
+        QObject::connect(&driver, &QTimer::timeout, [this] {
+            if (QWidget* modal = QApplication::activeModalWidget()) installer.step(modal);
+        });
+        driver.start();
+    }
+    ~Session() {
+        driver.stop();
+        window.reset();
+    }
+
+    bool waitFor(const std::function<bool()>& condition, int ms = 20000) {
+        return QTest::qWaitFor(condition, ms);
+    }
+    void trigger(int command) {
+        window->updateCommands();
+        ASSERT_TRUE(window->action(command)->isEnabled()) << command;
+        window->action(command)->trigger();
+    }
+    bool askedAbout(std::string_view start) const {
+        for (const std::string& a : asked)
+            if (a.starts_with(start)) return true;
+        return false;
+    }
+    // What orvento-cli reads from the unit (after the window let go of it).
+    std::string read(const std::string& record) {
+        const sim::test::CliResult r = sim::test::runCli(runtime, {"--port", "1", "read", record});
+        EXPECT_EQ(r.exitCode, 0) << r.err;
+        return r.out;
+    }
+
+    sim::test::RuntimeFolder runtime;
+    std::unique_ptr<sim::test::SimProcess> sim;
+    platform::QtMessageLoop loop;
+    core::StringTable strings;
+    settings::MemorySettingsStore store;
+    settings::CManagerSettings settings{store};
+    settings::LinkSettings links{store};
+    std::vector<std::string> asked;
+    QtPrompt prompt{[] { return nullptr; }};
+    link::FbusLink fbus;
+    std::unique_ptr<MainWindow> window;
+    Installer installer;
+    QTimer driver;
+    std::string reportPath;
+    std::vector<std::string> opened;
+};
+
+// The text of the first p element of that name in an XML text; nullopt when there is none or the
+// text is not well-formed.
+std::optional<std::string> parameter(const std::string& xml, const std::string& name) {
+    QXmlStreamReader reader(QByteArray::fromStdString(xml));
+    std::optional<std::string> found;
+    while (!reader.atEnd()) {
+        reader.readNext();
+        if (!found && reader.isStartElement() && reader.name() == QLatin1String("p") &&
+            reader.attributes().value("name") == QString::fromStdString(name))
+            found = reader.readElementText().toStdString();
+    }
+    if (reader.hasError()) return std::nullopt;
+    return found;
+}
+
+TEST(CommissioningSession, MenuWizardWritesTheRecordsAndTheReport) {
+    Session s;
+    s.installer.shots = true;
+    ASSERT_NE(s.sim->readLine().find("ready on"), std::string::npos) << s.sim->errText();
+    MainWindow& w = *s.window;
+    app::CMainFrame& frame = w.frame();
+    ASSERT_TRUE(frame.openWorkOrder(kWorkOrder, -1));
+    s.trigger(cmd::kLocalConnection);
+    ASSERT_TRUE(s.waitFor([&] { return !frame.unitSoftwareVersion().empty(); }));
+    s.trigger(cmd::kCommissionMode);
+    ASSERT_TRUE(
+        s.waitFor([&] { return frame.linkPhase() == link::LinkEvent::CommissioningActive; }));
+    w.updateCommands();
+    EXPECT_FALSE(w.action(cmd::kReport)->isEnabled());  // nothing to report yet
+
+    s.trigger(cmd::kWizard);
+    // EOTD mode is off: the short form.
+    EXPECT_EQ(s.installer.pages, (std::vector<WizardPage>{WizardPage::Welcome, WizardPage::Gps,
+                                                          WizardPage::RfDelays, WizardPage::Q1}));
+    EXPECT_EQ(s.installer.userInformationShown, 1);
+    EXPECT_TRUE(s.askedAbout(kResetQuestion)) << "the menu's wizard offers the reset";
+    EXPECT_TRUE(frame.reportReady());
+
+    // The report: live values refreshed, saved and shown.
+    s.reportPath = (s.runtime.path() / "report.xml").string();
+    s.trigger(cmd::kReport);
+    EXPECT_EQ(s.opened, std::vector<std::string>{s.reportPath});
+    const std::string report = readFile(s.reportPath);
+    EXPECT_EQ(parameter(report, "installStatus"), "Commissioning was successful");
+    EXPECT_EQ(parameter(report, "installUser"), "Ann Example");
+    EXPECT_EQ(parameter(report, "lmuBtsGpsDelay"), "310");
+    EXPECT_EQ(parameter(report, "lmuQ1Address"), "12");
+    EXPECT_TRUE(parameter(report, "installGPSFix").has_value());
+
+    // A report that cannot be saved says why and is not shown.
+    const std::size_t askedBefore = s.asked.size();
+    s.reportPath = (s.runtime.path() / "no-such-folder" / "report.xml").string();
+    s.trigger(cmd::kReport);
+    ASSERT_EQ(s.asked.size(), askedBefore + 1);
+    EXPECT_NE(s.asked.back().find("could not be saved"), std::string::npos) << s.asked.back();
+    EXPECT_EQ(s.opened.size(), 1u);
+
+    s.trigger(cmd::kDisconnect);
+    ASSERT_TRUE(s.waitFor([&] { return frame.linkPhase() == link::LinkEvent::Disconnected; }));
+    // The work order's values are in the unit.
+    const std::string rf = s.read("rf");
+    EXPECT_NE(rf.find("gpsAntennaDelay = 310 ns"), std::string::npos) << rf;
+    EXPECT_NE(rf.find("frameClockDelay = 80 ns"), std::string::npos) << rf;
+    const std::string q1 = s.read("q1");
+    EXPECT_NE(q1.find("q1Address = 12\n"), std::string::npos) << q1;
+    EXPECT_NE(q1.find("q1Speed = 3\n"), std::string::npos) << q1;
+    const std::string gps = s.read("gps");
+    EXPECT_NE(gps.find("receiverMode = 2\n"), std::string::npos) << gps;  // self survey
+    const std::string user = s.read("user");
+    EXPECT_NE(user.find("userName = Ann Example\n"), std::string::npos) << user;
+}
+
+// EOTD mode on: every page, with the clock output switched on (the warning page comes up).
+TEST(CommissioningSession, FullFormWithTheClockOutputOn) {
+    Session s({}, true);
+    s.installer.shots = true;
+    s.installer.clockOutput = true;
+    ASSERT_NE(s.sim->readLine().find("ready on"), std::string::npos) << s.sim->errText();
+    app::CMainFrame& frame = s.window->frame();
+    ASSERT_TRUE(frame.openWorkOrder(kWorkOrder, -1));
+    s.trigger(cmd::kLocalConnection);
+    ASSERT_TRUE(s.waitFor([&] { return !frame.unitSoftwareVersion().empty(); }));
+    s.trigger(cmd::kCommissionMode);
+    ASSERT_TRUE(
+        s.waitFor([&] { return frame.linkPhase() == link::LinkEvent::CommissioningActive; }));
+    s.trigger(cmd::kWizard);
+    using P = WizardPage;
+    EXPECT_EQ(s.installer.pages,
+              (std::vector<WizardPage>{P::Welcome, P::Gps, P::Bts, P::BtsNeighbours, P::GsmBand,
+                                       P::RfDelays, P::Rtd, P::System, P::ClockWarning, P::Q1}));
+    EXPECT_TRUE(frame.reportReady());
+    s.trigger(cmd::kDisconnect);
+    ASSERT_TRUE(s.waitFor([&] { return frame.linkPhase() == link::LinkEvent::Disconnected; }));
+    const std::string system = s.read("system");
+    EXPECT_NE(system.find("autoClockOutput = 1\n"), std::string::npos) << system;
+    EXPECT_NE(system.find("btsType = 4\n"), std::string::npos) << system;
+    const std::string rtd = s.read("rtd");
+    EXPECT_NE(rtd.find("delay1 = 120 ns"), std::string::npos) << rtd;
+}
+
+TEST(CommissioningSession, AutomaticModeRunsWithoutResetAndThenStartsTheMonitors) {
+    Session s({true, kWorkOrder, -1});
+    s.installer.name.clear();  // Cancel in User Information: the report is written all the same
+    ASSERT_NE(s.sim->readLine().find("ready on"), std::string::npos) << s.sim->errText();
+    MainWindow& w = *s.window;
+    app::CMainFrame& frame = w.frame();
+    frame.setAutoCommissionPending();
+    s.trigger(cmd::kLocalConnection);
+    // Commission mode, the wizard and the run follow by themselves.
+    ASSERT_TRUE(s.waitFor([&] { return s.installer.userInformationShown == 1; }));
+    auto& gps = dynamic_cast<CGPSStatus&>(w.monitorWindow(app::MonitorKind::Gps));
+    ASSERT_TRUE(s.waitFor([&] { return gps.started(); }));
+    EXPECT_EQ(frame.linkPhase(), link::LinkEvent::CommissioningActive);
+    EXPECT_FALSE(s.askedAbout(kResetQuestion));
+    EXPECT_TRUE(frame.reportReady());
+    EXPECT_EQ(s.installer.pages.back(), WizardPage::Q1);
+}
+
+}  // namespace
+}  // namespace orvento::gui::test
