@@ -3,6 +3,7 @@
 #include <array>
 
 #include "core/DownloadStrings.h"
+#include "core/SessionStrings.h"
 
 namespace orvento::core {
 
@@ -193,6 +194,7 @@ std::string StringTable::text(std::uint32_t id) const {
     for (const auto& row : kBuiltIn)
         if (row.id == id) return row.text;
     if (const char* text = downloadText(id)) return text;
+    if (const char* text = sessionText(id)) return text;
     return {};
 }
 

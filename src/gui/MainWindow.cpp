@@ -35,6 +35,7 @@
 #include "gui/ProgressBar.h"
 #include "gui/QtPrompt.h"
 #include "gui/ReadingProgressDlg.h"
+#include "gui/RecordSessionCommand.h"
 #include "gui/SerialDevices.h"
 #include "gui/WindowPlacement.h"
 #include "gui/WorkOrderLmuDlg.h"
@@ -109,6 +110,9 @@ MainWindow::MainWindow(Context context, QWidget* parent)
     for (MonitorFrame* monitor : m_monitors)
         monitor->setHandler(&m_frame->handler());
     routeWindowCommands();
+    m_recordSession = std::make_unique<RecordSessionCommand>(
+        this, m_context.loop, m_context.strings, m_context.prompt,
+        [this] { return m_frame ? &m_frame->handler() : nullptr; });
     menuChanged();
     resize(kPreferredSize);
 
@@ -337,6 +341,7 @@ void MainWindow::menuChanged() {
             a->setText(QString::fromStdString(item.text));
             m->addAction(a);
         }
+        if (menu.caption == "&File" && m_recordSession) m_recordSession->addToMenu(*m);
     }
 }
 

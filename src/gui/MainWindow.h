@@ -24,6 +24,7 @@ class CGSMStatus;
 class MMStatusBar;
 class MonitorFrame;
 class QtPrompt;
+class RecordSessionCommand;
 class WorkOrderLmuChooser;
 
 // The program's main window: the MDI frame with menu bar, toolbar and status bar, rendering the
@@ -72,6 +73,7 @@ public:
     MMStatusBar& statusPanes() const { return *m_statusBar; }
     QMdiArea& mdiArea() const { return *m_mdi; }
     MonitorFrame& monitorWindow(app::MonitorKind kind) const;
+    RecordSessionCommand& recordSession() const { return *m_recordSession; }
     CGSMStatus& gsmWindow() const { return *m_gsm; }
     // What an opened work order hands the GSM window: its bands (nullopt: none named) and its
     // neighbour list as channel, BSIC pairs (empty: none).
@@ -120,6 +122,8 @@ private:
     std::unique_ptr<WorkOrderLmuChooser> m_lmuChooser;  // before the frame, which uses it
     CGSMStatus* m_gsm = nullptr;                        // also in m_monitors
     std::unique_ptr<app::CMainFrame> m_frame;
+    // After the frame: the recording ends once the handler it taps is gone.
+    std::unique_ptr<RecordSessionCommand> m_recordSession;
     bool m_closing = false;  // the frame agreed to close
     int m_modalsClosed = 0;  // modal windows closed for the exit request under way
 };

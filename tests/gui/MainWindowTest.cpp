@@ -122,7 +122,8 @@ TEST(MainWindow, MenusToolbarAndPanes) {
                                   "&Help"}));
     const QList<QAction*> top = w.menuBar()->actions();
     EXPECT_EQ(texts(top[0]->menu()->actions()),
-              (QStringList{"&Open Work Order...", "&Communication Parameters...", "-", "E&xit"}));
+              (QStringList{"&Open Work Order...", "&Communication Parameters...",
+                           "&Record Session...", "-", "E&xit"}));
     EXPECT_EQ(texts(top[2]->menu()->actions()).mid(0, 4),
               (QStringList{"&Local Connection", "Remote &Connection...", "Commission &Mode",
                            "&Disconnect"}));

@@ -45,6 +45,28 @@ TEST(SessionReplay, AnswersEachRequestWithTheAnswersRecordedAfterIt) {
     EXPECT_EQ(replay.answer(std::vector<std::uint8_t>{0x83, 0x00, 0x22}), std::nullopt);
 }
 
+// A poll whose answer came after the next request went out keeps its answer: the view that sent
+// the second request on seeing the first answer must get it again on replay.
+TEST(SessionReplay, AnAnswerThatCameAfterTheNextRequestStaysWithItsOwnRequest) {
+    const std::vector<RecordedMessage> recording = {
+        {0ms, Direction::ToUnit, {0x83, 0x02, 0x14, 0x00, 0xC0}},
+        {1ms, Direction::ToUnit, {0x83, 0x02, 0x03, 0x01}},
+        {2ms, Direction::FromUnit, {0x83, 0x02, 0x15, 0x02}},
+        {3ms, Direction::FromUnit, {0x83, 0x02, 0x04, 0x00}},
+        {4ms, Direction::FromUnit, {0x83, 0x7F, 0x01}},  // answers nothing: the latest request
+        {5ms, Direction::ToUnit, {0x84, 0x07, 0x17, 0x01, 0x00, 0x20, 0x02}},
+        {6ms, Direction::FromUnit, {0x84, 0x07, 0xF0, 0x17}},  // refused
+    };
+    SessionReplay replay(recording);
+    using Answers = std::vector<Bytes>;
+    EXPECT_EQ(replay.answer(std::vector<std::uint8_t>{0x83, 0x02, 0x14, 0x00, 0xC0}),
+              (Answers{{0x83, 0x02, 0x15, 0x02}}));
+    EXPECT_EQ(replay.answer(std::vector<std::uint8_t>{0x83, 0x02, 0x03, 0x01}),
+              (Answers{{0x83, 0x02, 0x04, 0x00}, {0x83, 0x7F, 0x01}}));
+    EXPECT_EQ(replay.answer(std::vector<std::uint8_t>{0x84, 0x07, 0x17, 0x01, 0x00, 0x20, 0x02}),
+              (Answers{{0x84, 0x07, 0xF0, 0x17}}));
+}
+
 TEST(SessionReplay, ARecordingWithoutRequestsOrUnreadableIsRefused) {
     RuntimeFolder folder;
     const auto path = (folder.path() / "only-answers.txt").string();

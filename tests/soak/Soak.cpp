@@ -2,11 +2,14 @@
 // purpose (corrupted bytes, lost acknowledgements, withheld answers, line noise, unit restarts),
 // with several seeds. Every value a read shows is checked against what was written, and at the
 // end a simulator without faults, started on the unit's saved state, is read back the same way.
+// Then firmware downloads, each cut by killing the simulator part-way and run again on the unit's
+// saved state: every one must resume and leave the unit holding the image byte for byte.
 //
-//   orvento_soak [--seeds 1,2,3] [--rounds 200]
+//   orvento_soak [--seeds 1,2,3] [--rounds 200] [--downloads 3]
 //
 // Prints its counts and exits 1 when a wrong value was accepted, a command hung beyond the
-// protocol's limits, or a sanitizer (leaks included) reported anything in a command.
+// protocol's limits, a sanitizer (leaks included) reported anything in a command, or a download
+// did not end identical.
 
 #include <chrono>
 #include <cstdio>
@@ -21,6 +24,7 @@
 #include <nlohmann/json.hpp>
 
 #include "Processes.h"
+#include "SoakDownloads.h"
 #include "SoakRecords.h"
 
 using namespace orvento;
@@ -34,6 +38,8 @@ namespace {
 
 constexpr int kPort = 7;
 constexpr const char* kFaults = "corrupt@0.01,drop-ack@0.05,withhold@0.01,noise@0.01";
+// Downloads run with the faults the download protocol recovers from by itself.
+constexpr const char* kDownloadFaults = "corrupt@0.01,drop-ack@0.05";
 // A command does a few dozen exchanges at most; each is bounded by three writes with 300 ms waits
 // and the 2 s reply wait. Beyond this a command hangs.
 constexpr auto kHangLimit = std::chrono::seconds(90);
@@ -168,22 +174,27 @@ private:
 int main(int argc, char** argv) {
     std::vector<unsigned> seeds = {1, 2, 3};
     int rounds = 200;
+    int downloads = 3;
     for (int i = 1; i + 1 < argc; i += 2) {
         const std::string option = argv[i];
         if (option == "--rounds") {
             rounds = std::atoi(argv[i + 1]);
+        } else if (option == "--downloads") {
+            downloads = std::atoi(argv[i + 1]);
         } else if (option == "--seeds") {
             seeds.clear();
             std::stringstream list(argv[i + 1]);
             for (std::string seed; std::getline(list, seed, ',');)
                 seeds.push_back(static_cast<unsigned>(std::stoul(seed)));
         } else {
-            std::fprintf(stderr, "usage: orvento_soak [--seeds 1,2,3] [--rounds N]\n");
+            std::fprintf(stderr,
+                         "usage: orvento_soak [--seeds 1,2,3] [--rounds N] [--downloads N]\n");
             return 2;
         }
     }
 
     Counts total;
+    soak::DownloadCounts downloadTotal;
     const auto started = Clock::now();
     for (const unsigned seed : seeds) {
         RuntimeFolder runtime;
@@ -231,6 +242,8 @@ int main(int argc, char** argv) {
             sim.command("quit");
             sim.wait();
         }
+        soak::DownloadCounts downloadCounts;
+        soak::soakDownloads(runtime, downloads, kDownloadFaults, random, downloadCounts);
         std::printf(
             "seed %u: %ld commands, writes %ld done / %ld failed / %ld refused, reads %ld done / "
             "%ld failed, %ld values checked, %ld wrong, %ld hangs, %ld sanitizer reports, %ld "
@@ -238,7 +251,15 @@ int main(int argc, char** argv) {
             seed, counts.commands, counts.writesDone, counts.writesFailed, counts.writesRefused,
             counts.readsDone, counts.readsFailed, counts.valuesChecked, counts.wrongValues,
             counts.hangs, counts.sanitizerReports, counts.restarts, counts.longestSeconds);
+        std::printf("seed %u: downloads %ld, resumed %ld, identical %ld, failed %ld\n", seed,
+                    downloadCounts.downloads, downloadCounts.resumed, downloadCounts.identical,
+                    downloadCounts.failed);
         std::fflush(stdout);
+        downloadTotal.downloads += downloadCounts.downloads;
+        downloadTotal.resumed += downloadCounts.resumed;
+        downloadTotal.identical += downloadCounts.identical;
+        downloadTotal.failed += downloadCounts.failed;
+        total.sanitizerReports += downloadCounts.sanitizerReports;
         total.commands += counts.commands;
         total.valuesChecked += counts.valuesChecked;
         total.wrongValues += counts.wrongValues;
@@ -252,5 +273,11 @@ int main(int argc, char** argv) {
         "hangs %ld, sanitizer reports (leaks included) %ld, longest command %.1f s\n",
         seeds.size(), total.commands, minutes, total.valuesChecked, total.wrongValues, total.hangs,
         total.sanitizerReports, total.longestSeconds);
-    return total.wrongValues == 0 && total.hangs == 0 && total.sanitizerReports == 0 ? 0 : 1;
+    std::printf("soak: downloads %ld, resumed %ld, identical %ld, failed %ld\n",
+                downloadTotal.downloads, downloadTotal.resumed, downloadTotal.identical,
+                downloadTotal.failed);
+    return total.wrongValues == 0 && total.hangs == 0 && total.sanitizerReports == 0 &&
+                   downloadTotal.failed == 0
+               ? 0
+               : 1;
 }

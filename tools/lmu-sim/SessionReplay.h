@@ -13,7 +13,9 @@
 namespace orvento::sim {
 
 // Answers as a recorded unit did. The recording is cut into exchanges: a message to the unit and
-// the messages from the unit that followed it up to the next message to the unit. A request is
+// the messages from the unit that answer it (by type, object and the answer operation of the
+// protocol table; a refusal too), or, for messages that answer none of the latest requests, that
+// followed it up to the next message to the unit. A request is
 // answered by the next exchange, in recorded order, whose request has the same bytes; once those
 // are used up, the last of them answers again (a view that keeps polling sees the last answer).
 // A request the recording never saw is not answered from it: the unit model answers it.
