@@ -9,18 +9,11 @@
 #include <string>
 #include <vector>
 
-#include "BenchWindows.h"
-#include "PtyUnit.h"
+#include "PacedLine.h"
 #include "commissioning/CommissionWiz.h"
 #include "commissioning/WorkOrderData.h"
 #include "commissioning/WorkOrderDoc.h"
-#include "core/RealTimeLoop.h"
-#include "core/StringTable.h"
 #include "core/WindowMessages.h"
-#include "link/CommHandler.h"
-#include "link/FbusDriver.h"
-#include "link/FbusFrame.h"
-#include "link/FbusLink.h"
 #include "link/UnitProtocol.h"
 
 using namespace orvento;
@@ -28,27 +21,14 @@ using namespace std::chrono_literals;
 
 namespace {
 
-constexpr unsigned kLineRate = 115200;
-constexpr unsigned kBitsPerByte = 10;  // start bit, 8 data bits, stop bit
+using bench::kBitsPerByte;
+using bench::kLineRate;
 constexpr int kRuns = 5;
 
-// Bytes of one frame carrying `data` bytes after the header: header, data, a pad byte to make the
-// data even, checksum.
-std::size_t frameBytes(std::size_t data) {
-    return link::kHeaderSize + data + data % 2 + link::kChecksumSize;
-}
-
-// Bytes on the line for one message of `payload` bytes after its type byte: its frames one way,
-// their acknowledgements the other.
+// Bytes on the line for one message of `payload` bytes after its type byte, acknowledgements
+// included.
 std::size_t lineBytes(std::size_t payload) {
-    const std::size_t fragments = link::fragmentCount(payload);
-    std::size_t bytes = fragments * link::kAckFrameSize;
-    for (std::size_t i = 0; i < fragments; ++i) {
-        const std::size_t take =
-            std::min(link::kMaxFragmentPayload, payload - i * link::kMaxFragmentPayload);
-        bytes += frameBytes((i == 0 ? link::kPrefixSize : 0) + take + link::kTrailerSize);
-    }
-    return bytes;
+    return bench::messageBytes(payload).total();
 }
 
 // Adds up the answers the handler hands out while the run goes on.
@@ -94,24 +74,11 @@ RequestBytes requestBytes(commissioning::CCommissionWiz& wizard) {
 bool run(const commissioning::CWorkOrderData& plan, std::vector<double>& ratios) {
     sim::UnitHost::Options options;
     options.lineRate = kLineRate;
-    sim::PtyUnit unit(options);
-    std::string error;
-    if (!unit.start(error)) {
-        std::fprintf(stderr, "simulated unit: %s\n", error.c_str());
-        return false;
-    }
-    core::RealTimeLoop loop;
-    core::StringTable strings;
-    bench::YesPrompt prompt;
-    link::FbusLink fbus;
-    bench::Receiver main(loop);
-    link::CCommHandler handler(loop, main.handle(),
-                               {prompt, strings, link::localDriverFactory(fbus), {}});
-    handler.Connect(link::ConnectionKind::Local, unit.device());
-    if (!loop.runUntil([&] { return handler.GetLinkLevel() == 1; }, 10s)) {
-        std::fprintf(stderr, "connect failed: %s\n", handler.lastDriverError().c_str());
-        return false;
-    }
+    bench::LocalUnit local(options);
+    if (!local.connect()) return false;
+    auto& loop = local.loop;
+    auto& handler = local.handler;
+    auto& main = local.main;
     handler.EnterCommissioningMode();
     if (!loop.runUntil([&] { return handler.GetLinkLevel() == 3; }, 10s)) {
         std::fprintf(stderr, "the unit did not enter commissioning mode\n");
@@ -122,8 +89,8 @@ bool run(const commissioning::CWorkOrderData& plan, std::vector<double>& ratios)
     bool written = false;
     commissioning::WizardServices services;
     services.records = {&loop, main.handle(), &handler, {}};
-    services.prompt = &prompt;
-    services.strings = &strings;
+    services.prompt = &local.prompt;
+    services.strings = &local.strings;
     services.linkLevel = [&handler] {
         return static_cast<link::LinkLevel>(handler.GetLinkLevel());
     };

@@ -10,15 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "BenchWindows.h"
-#include "PtyUnit.h"
-#include "core/RealTimeLoop.h"
-#include "core/StringTable.h"
+#include "PacedLine.h"
 #include "core/WindowMessages.h"
-#include "link/CommHandler.h"
-#include "link/FbusDriver.h"
-#include "link/FbusFrame.h"
-#include "link/FbusLink.h"
 #include "records/SoftwareDownload.h"
 
 using namespace orvento;
@@ -26,34 +19,12 @@ using namespace std::chrono_literals;
 
 namespace {
 
-constexpr unsigned kLineRate = 115200;
-constexpr unsigned kBitsPerByte = 10;  // start bit, 8 data bits, stop bit
+using bench::kBitsPerByte;
+using bench::kLineRate;
+using bench::LineBytes;
+using bench::messageBytes;
+
 constexpr std::size_t kImageSize = 256 * 1024;
-
-// Bytes of one frame carrying `data` bytes after the header: header, data, a pad byte to make the
-// data even, checksum.
-std::size_t frameBytes(std::size_t data) {
-    return link::kHeaderSize + data + data % 2 + link::kChecksumSize;
-}
-
-// Bytes on the line for one message of `payload` bytes after its type byte, each frame
-// acknowledged: the frames one way, their acknowledgements the other.
-struct LineBytes {
-    std::size_t frames = 0;
-    std::size_t fragments = 0;
-    std::size_t acks = 0;
-};
-LineBytes messageBytes(std::size_t payload) {
-    LineBytes b;
-    b.fragments = link::fragmentCount(payload);
-    for (std::size_t i = 0; i < b.fragments; ++i) {
-        const std::size_t take =
-            std::min(link::kMaxFragmentPayload, payload - i * link::kMaxFragmentPayload);
-        b.frames += frameBytes((i == 0 ? link::kPrefixSize : 0) + take + link::kTrailerSize);
-    }
-    b.acks = b.fragments * link::kAckFrameSize;
-    return b;
-}
 
 // Records when each segment went out and how many bytes were sent by then.
 struct Timeline final : core::MessageWindow {
@@ -80,24 +51,12 @@ bool run(int packetSize, const std::string& image) {
     sim::UnitHost::Options options;
     options.lineRate = kLineRate;
     options.unit.eraseSteps = 1;
-    sim::PtyUnit unit(options);
-    std::string error;
-    if (!unit.start(error)) {
-        std::fprintf(stderr, "simulated unit: %s\n", error.c_str());
-        return false;
-    }
-    core::RealTimeLoop loop;
-    core::StringTable strings;
-    bench::YesPrompt prompt;
-    link::FbusLink fbus;
-    bench::Receiver main(loop);
-    link::CCommHandler handler(loop, main.handle(),
-                               {prompt, strings, link::localDriverFactory(fbus), {}});
-    handler.Connect(link::ConnectionKind::Local, unit.device());
-    if (!loop.runUntil([&] { return handler.GetLinkLevel() == 1; }, 10s)) {
-        std::fprintf(stderr, "connect failed: %s\n", handler.lastDriverError().c_str());
-        return false;
-    }
+    bench::LocalUnit local(options);
+    if (!local.connect()) return false;
+    auto& loop = local.loop;
+    auto& handler = local.handler;
+    auto& strings = local.strings;
+    auto& main = local.main;
     records::CSoftwareDownload record({&loop, main.handle(), &handler, {}}, strings);
     record.SetPacketSize(packetSize);
     Timeline timeline(loop, record);
@@ -127,7 +86,7 @@ bool run(int packetSize, const std::string& image) {
     const std::size_t n = static_cast<std::size_t>(packetSize);
     const LineBytes request = messageBytes(2 + 6 + n);
     const LineBytes answer = messageBytes(2 + 2);
-    const std::size_t total = request.frames + request.acks + answer.frames + answer.acks;
+    const std::size_t total = request.total() + answer.total();
     const double perSegment = static_cast<double>(total * kBitsPerByte) / kLineRate;
     const double bound = static_cast<double>(n) / perSegment;
     std::printf("packet size %d: %zu segments in %.2f s, %.0f bytes/s\n", packetSize,
