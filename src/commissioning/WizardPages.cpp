@@ -164,6 +164,21 @@ std::optional<std::array<std::uint16_t, kSystemChannels>> parseNeighbourList(
     return channels;
 }
 
+CheckResult checkBound(std::string_view text, std::int32_t min, std::int32_t max, int controlId,
+                       const core::StringTable& strings, int row) {
+    CheckResult result;
+    boundValue(text, min, max, controlId, strings, result, row);
+    return result;
+}
+
+CheckResult checkLimited(std::string_view text, std::int32_t min, std::int32_t max,
+                         std::uint32_t messageId, int controlId, const core::StringTable& strings,
+                         int row) {
+    CheckResult result;
+    limitedValue(text, min, max, messageId, controlId, strings, result, row);
+    return result;
+}
+
 CheckResult checkCi(std::span<const std::int32_t, kNeighbourRows> cis, int row,
                     std::string_view text, int controlId, const core::StringTable& strings) {
     CheckResult result;

@@ -214,6 +214,16 @@ std::string neighbourListText(const std::array<std::uint16_t, kSystemChannels>& 
 // a seventeenth number, a number out of range or any other text.
 std::optional<std::array<std::uint16_t, kSystemChannels>> parseNeighbourList(std::string_view text);
 
+// A field bound to the range min..max: 61712 for text that is no whole number, 61714 with the
+// limits for a number outside them. row is the table row of the field (0 for none).
+CheckResult checkBound(std::string_view text, std::int32_t min, std::int32_t max, int controlId,
+                       const core::StringTable& strings, int row = 0);
+// A field that takes a whole number within min..max, with its own message (given the two limits)
+// for anything else.
+CheckResult checkLimited(std::string_view text, std::int32_t min, std::int32_t max,
+                         std::uint32_t messageId, int controlId, const core::StringTable& strings,
+                         int row = 0);
+
 // A CI field of a table: 0..65535, and a non-zero CI no other row (of cis) has. row is 1..15.
 CheckResult checkCi(std::span<const std::int32_t, kNeighbourRows> cis, int row,
                     std::string_view text, int controlId, const core::StringTable& strings);

@@ -1,7 +1,6 @@
 #include "gui/CommissionWizard.h"
 
 #include <QAbstractButton>
-#include <QLineEdit>
 #include <QPushButton>
 #include <QScreen>
 
@@ -110,11 +109,16 @@ bool CommissionWizard::storeCurrent() {
     if (page == nullptr) return true;
     const commissioning::CheckResult failed = page->store();
     if (!failed) return true;
-    m_context.prompt.inform(failed->message, failed->icon);
-    if (QWidget* field = page->field(failed->control, failed->row)) {
-        field->setFocus(Qt::OtherFocusReason);
-        if (auto* edit = qobject_cast<QLineEdit*>(field)) edit->selectAll();
-    }
+    page->showFailure(*failed);
+    return false;
+}
+
+bool CommissionWizard::checkCurrentOnBack() {
+    CommissionWizardPage* page = wizardPage(m_context.wiz.page());
+    if (page == nullptr) return true;
+    const commissioning::CheckResult failed = page->checkOnBack();
+    if (!failed) return true;
+    page->showFailure(*failed);
     return false;
 }
 
@@ -127,6 +131,8 @@ bool CommissionWizard::goNext() {
 }
 
 bool CommissionWizard::goBack() {
+    if (!m_context.wiz.buttons().back) return false;
+    if (!checkCurrentOnBack()) return false;
     if (!m_context.wiz.back()) return false;
     showCurrent();
     return true;

@@ -39,6 +39,8 @@ private:
     void updateButtons();
     // Runs the page's check; a failure is shown and focuses the field it names.
     bool storeCurrent();
+    // Runs the page's checks made on Back; a failure is shown like a store's.
+    bool checkCurrentOnBack();
 
     WizardPageContext m_context;
     std::map<commissioning::WizardPage, CommissionWizardPage*> m_pages;

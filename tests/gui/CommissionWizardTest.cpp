@@ -5,10 +5,12 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QCheckBox>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTest>
 #include <memory>
 
 #include "commissioning/CommissionWiz.h"
@@ -89,6 +91,15 @@ struct WizardWindow {
     void type(int control, const char* text, int row = 0) const {
         auto* edit = field<CSmartEdit>(control, row);
         if (edit != nullptr) edit->setText(QString::fromLatin1(text));
+    }
+    // The user puts the focus into the field, types text and moves the focus to next (Tab).
+    void typeAndLeave(int control, int row, const char* text, QWidget* next) const {
+        auto* edit = field<CSmartEdit>(control, row);
+        if (edit == nullptr || next == nullptr) return;
+        edit->setFocus(Qt::TabFocusReason);
+        edit->setText(QString::fromLatin1(text));
+        next->setFocus(Qt::TabFocusReason);
+        QApplication::processEvents();
     }
     // Next until the page is reached; false when a page stayed on the way.
     bool walkTo(WizardPage target) {
@@ -414,6 +425,203 @@ TEST(CommissionWizardWindow, CalcWithoutCalculatorsSaysSoAndKeepsTheField) {
     ASSERT_EQ(w.prompt.shown.size(), 1u);
     EXPECT_NE(w.prompt.shown[0].find("No delay calculators"), std::string::npos);
     EXPECT_EQ(w.field(commissioning::control::kGpsAntennaDelay)->text(), "12");
+}
+
+// A field's check when it loses the focus: the message through the prompt, the focus back in the
+// field with its text selected, the page kept.
+TEST(CommissionWizardWindow, FieldsCheckedWhenTheyLoseTheFocus) {
+    namespace c = commissioning::control;
+    struct Entry {
+        int control;
+        int row;
+        const char* text;
+    };
+    struct Case {
+        const char* name;
+        WizardPage page;
+        std::vector<Entry> before;  // typed first, without leaving a field
+        Entry left;                 // typed, then the focus moves on
+        std::string message;        // empty: the value passes
+    };
+    const std::string duplicate = "CI already defined for some other neighbour!";
+    const Case cases[] = {
+        {"neighbour CI above 65535",
+         WizardPage::BtsNeighbours,
+         {},
+         {c::kNeighbourCi, 2, "65536"},
+         "CI must be between\n0 and 65535."},
+        {"neighbour CI 65535", WizardPage::BtsNeighbours, {}, {c::kNeighbourCi, 2, "65535"}, ""},
+        {"neighbour CI of another row",
+         WizardPage::BtsNeighbours,
+         {{c::kNeighbourCi, 9, "5"}},
+         {c::kNeighbourCi, 4, "5"},
+         duplicate},
+        {"neighbour CI 0 in two rows",
+         WizardPage::BtsNeighbours,
+         {{c::kNeighbourCi, 1, "0"}},
+         {c::kNeighbourCi, 4, "0"},
+         ""},
+        {"RTD channels 16",
+         WizardPage::Rtd,
+         {},
+         {c::kRtdChannels, 0, "16"},
+         "The number of channels must be between\n0 and 15."},
+        {"RTD channels 15", WizardPage::Rtd, {}, {c::kRtdChannels, 0, "15"}, ""},
+        {"RTD CI of another row",
+         WizardPage::Rtd,
+         {{c::kRtdChannels, 0, "15"}, {c::kRtdCi, 1, "77"}},
+         {c::kRtdCi, 3, "77"},
+         duplicate},
+        {"RTD CI above 65535",
+         WizardPage::Rtd,
+         {{c::kRtdChannels, 0, "15"}},
+         {c::kRtdCi, 15, "99999"},
+         "CI must be between\n0 and 65535."},
+        {"RTD delay 32768",
+         WizardPage::Rtd,
+         {{c::kRtdChannels, 0, "15"}},
+         {c::kRtdDelay, 2, "32768"},
+         "RTD delay must be between\n-32768 and 32767."},
+        {"RTD delay -32769",
+         WizardPage::Rtd,
+         {{c::kRtdChannels, 0, "15"}},
+         {c::kRtdDelay, 15, "-32769"},
+         "RTD delay must be between\n-32768 and 32767."},
+        {"RTD delay -32768",
+         WizardPage::Rtd,
+         {{c::kRtdChannels, 0, "15"}},
+         {c::kRtdDelay, 2, "-32768"},
+         ""},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        WizardWindow w(WizardForm::Full);
+        ASSERT_TRUE(QTest::qWaitForWindowActive(w.window.get()));
+        ASSERT_TRUE(w.walkTo(k.page));
+        for (const Entry& e : k.before)
+            w.type(e.control, e.text, e.row);
+        // Tab from the field onto the Back button: a button, but not clicked.
+        QWidget* next = w.button(CommissionWizard::kBack);
+        w.typeAndLeave(k.left.control, k.left.row, k.left.text, next);
+        auto* edit = w.field<CSmartEdit>(k.left.control, k.left.row);
+        EXPECT_EQ(w.page(), k.page);
+        if (k.message.empty()) {
+            EXPECT_TRUE(w.prompt.shown.empty()) << w.prompt.shown.front();
+            EXPECT_TRUE(next->hasFocus());
+            continue;
+        }
+        EXPECT_EQ(w.prompt.shown, std::vector<std::string>{k.message});
+        EXPECT_TRUE(edit->hasFocus());
+        EXPECT_EQ(edit->selectedText(), QString::fromLatin1(k.left.text));
+    }
+}
+
+// Focus put back into one bad field does not set off the check of another bad field that had just
+// got the focus: one message, and the focus stays in the first field.
+TEST(CommissionWizardWindow, TwoBadFieldsDoNotPassTheFocusBackAndForth) {
+    namespace c = commissioning::control;
+    WizardWindow w(WizardForm::Full);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(w.window.get()));
+    ASSERT_TRUE(w.walkTo(WizardPage::Rtd));
+    w.type(c::kRtdChannels, "15");
+    auto* second = w.field<CSmartEdit>(c::kRtdDelay, 5);
+    second->setText(QStringLiteral("50000"));
+    w.typeAndLeave(c::kRtdDelay, 4, "40000", second);
+    EXPECT_EQ(w.prompt.shown,
+              std::vector<std::string>{"RTD delay must be between\n-32768 and 32767."});
+    EXPECT_TRUE(w.field(c::kRtdDelay, 4)->hasFocus());
+}
+
+// The check made when a field loses the focus keeps nobody on the page: a click on Back with a bad
+// RTD delay leaves the page without the field's message; Next still refuses the value.
+TEST(CommissionWizardWindow, FieldChecksDoNotBlockTheWizardButtons) {
+    namespace c = commissioning::control;
+    WizardWindow w(WizardForm::Full);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(w.window.get()));
+    ASSERT_TRUE(w.walkTo(WizardPage::Rtd));
+    w.type(c::kRtdChannels, "2");
+    auto* delay = w.field<CSmartEdit>(c::kRtdDelay, 2);
+    delay->setFocus(Qt::TabFocusReason);
+    delay->setText(QStringLiteral("40000"));
+    QTest::mouseClick(w.button(CommissionWizard::kNext), Qt::LeftButton);
+    QApplication::processEvents();
+    EXPECT_EQ(w.page(), WizardPage::Rtd);
+    EXPECT_EQ(w.prompt.shown,
+              std::vector<std::string>{"RTD delay must be between\n-32768 and 32767."})
+        << "Next's own check, once";
+    w.prompt.shown.clear();
+    ASSERT_TRUE(w.field(c::kRtdDelay, 2)->hasFocus());
+    QTest::mouseClick(w.button(CommissionWizard::kBack), Qt::LeftButton);
+    QApplication::processEvents();
+    EXPECT_EQ(w.page(), WizardPage::RfDelays);
+    EXPECT_TRUE(w.prompt.shown.empty()) << w.prompt.shown.front();
+    EXPECT_EQ(w.wiz->rtd().rows[1].delay, 0) << "Back stores nothing";
+}
+
+TEST(CommissionWizardWindow, CancelWithABadFieldEndsTheWizardWithoutItsMessage) {
+    WizardWindow w(WizardForm::Full);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(w.window.get()));
+    ASSERT_TRUE(w.walkTo(WizardPage::BtsNeighbours));
+    auto* ci = w.field<CSmartEdit>(commissioning::control::kNeighbourCi, 3);
+    ci->setFocus(Qt::TabFocusReason);
+    ci->setText(QStringLiteral("70000"));
+    QTest::mouseClick(w.button(QWizard::CancelButton), Qt::LeftButton);
+    QApplication::processEvents();
+    EXPECT_EQ(w.window->result(), QDialog::Rejected);
+    EXPECT_TRUE(w.prompt.shown.empty()) << w.prompt.shown.front();
+}
+
+// Back runs the range checks bound to the page's fields: a bad value keeps the page with the
+// field's text selected; put right, Back leaves. Checks that only Next makes do not run.
+TEST(CommissionWizardWindow, BackChecksTheFieldsBoundToARange) {
+    namespace c = commissioning::control;
+    struct Case {
+        const char* name;
+        WizardForm form;
+        WizardPage page;
+        int control;
+        const char* bad;  // empty: the page is left
+        const char* good;
+        std::string message;
+        WizardPage previous;
+    };
+    const Case cases[] = {
+        {"GSM altitude 65536", WizardForm::Full, WizardPage::Gps, c::kGsmAltitude, "65536", "65535",
+         "Enter an integer between 0 and 65535.", WizardPage::Welcome},
+        {"self-survey time 0", WizardForm::Short, WizardPage::Gps, c::kSelfSurveyTime, "0", "1",
+         "Enter an integer between 1 and 65535.", WizardPage::Welcome},
+        {"BTS altitude not a number", WizardForm::Full, WizardPage::Bts, c::kBtsAltitude, "", "0",
+         "Enter an integer.", WizardPage::Gps},
+        {"frame clock delay 2001", WizardForm::Short, WizardPage::RfDelays, c::kFrameClockDelay,
+         "2001", "2000", "Enter an integer between 0 and 2000.", WizardPage::Gps},
+        {"external frame clock delay 2001", WizardForm::Full, WizardPage::RfDelays,
+         c::kExtFrameClockDelay, "2001", "0", "Enter an integer between 0 and 2000.",
+         WizardPage::GsmBand},
+        {"time-slot offset 8", WizardForm::Full, WizardPage::System, c::kTimeSlotOffset, "8", "7",
+         "Enter an integer between 0 and 7.", WizardPage::Rtd},
+        {"GPS antenna delay -5 is Next's check", WizardForm::Short, WizardPage::RfDelays,
+         c::kGpsAntennaDelay, nullptr, "-5", "", WizardPage::Gps},
+        {"RTD channel count is checked when it loses the focus only", WizardForm::Full,
+         WizardPage::Rtd, c::kRtdChannels, nullptr, "16", "", WizardPage::RfDelays},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        WizardWindow w(k.form);
+        ASSERT_TRUE(w.walkTo(k.page));
+        if (k.page == WizardPage::System) w.field<QRadioButton>(1044)->click();  // clock output ON
+        if (k.bad != nullptr) {
+            w.type(k.control, k.bad);
+            w.click(CommissionWizard::kBack);
+            EXPECT_EQ(w.page(), k.page);
+            EXPECT_EQ(w.prompt.shown, std::vector<std::string>{k.message});
+            EXPECT_EQ(w.field(k.control)->selectedText(), QString::fromLatin1(k.bad));
+            w.prompt.shown.clear();
+        }
+        w.type(k.control, k.good);
+        w.click(CommissionWizard::kBack);
+        EXPECT_EQ(w.page(), k.previous);
+        EXPECT_TRUE(w.prompt.shown.empty()) << w.prompt.shown.front();
+    }
 }
 
 }  // namespace

@@ -1,12 +1,15 @@
 #include "gui/wizard/CommissionWizardPage.h"
 
+#include <QAbstractButton>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QIcon>
 #include <QLabel>
 #include <QVBoxLayout>
+#include <QWizard>
 
 #include "gui/SmartEdit.h"
+#include "gui/wizard/FieldFocusChecks.h"
 
 namespace orvento::gui {
 
@@ -41,6 +44,23 @@ CommissionWizardPage::CommissionWizardPage(WizardPageContext context, commission
     right->addLayout(m_grid);
     right->addStretch(1);
     outer->addLayout(right, 1);
+    // The wizard's own buttons (Back, Next, Finish, Cancel) are the ones outside the page.
+    m_focusChecks = new FieldFocusChecks(
+        m_context.prompt,
+        [this](const QWidget* w) {
+            return w != nullptr && qobject_cast<const QAbstractButton*>(w) != nullptr &&
+                   wizard() != nullptr && wizard()->isAncestorOf(w) && !isAncestorOf(w);
+        },
+        this);
+}
+
+void CommissionWizardPage::showFailure(const commissioning::CheckFailure& failure) {
+    m_focusChecks->report(field(failure.control, failure.row), failure);
+}
+
+void CommissionWizardPage::checkOnFocusOut(QLineEdit* field,
+                                           std::function<commissioning::CheckResult()> check) {
+    m_focusChecks->watch(field, std::move(check));
 }
 
 void CommissionWizardPage::setIntroduction(const QString& text) {

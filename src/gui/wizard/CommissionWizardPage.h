@@ -2,6 +2,7 @@
 
 #include <QString>
 #include <QWizardPage>
+#include <functional>
 
 #include "commissioning/CommissionWiz.h"
 #include "core/Prompt.h"
@@ -14,6 +15,7 @@ class QLineEdit;
 namespace orvento::gui {
 
 class CSmartEdit;
+class FieldFocusChecks;
 
 // What every page of the commissioning wizard works with.
 struct WizardPageContext {
@@ -41,6 +43,11 @@ public:
     virtual void load() {}
     // Hands the entries to the model's check (the values are kept when it passes).
     virtual commissioning::CheckResult store() { return std::nullopt; }
+    // The range checks bound to the page's fields, made when the page is left backwards; nothing
+    // is stored.
+    virtual commissioning::CheckResult checkOnBack() { return std::nullopt; }
+    // Shows a failed check's message and puts the focus into the field it names, text selected.
+    void showFailure(const commissioning::CheckFailure& failure);
     // The field a failed check names, or nullptr.
     QWidget* field(int control, int row = 0) const;
 
@@ -59,6 +66,8 @@ protected:
     QLabel* unitLabel(const QString& text);
     static void setText(QLineEdit* edit, const std::string& text);
     static std::string text(const QLineEdit* edit);
+    // Runs check each time the user moves the focus out of field (see FieldFocusChecks).
+    void checkOnFocusOut(QLineEdit* field, std::function<commissioning::CheckResult()> check);
 
     WizardPageContext m_context;
 
@@ -66,6 +75,7 @@ private:
     commissioning::WizardPage m_id;
     QLabel* m_introduction = nullptr;
     QGridLayout* m_grid = nullptr;
+    FieldFocusChecks* m_focusChecks = nullptr;
 };
 
 }  // namespace orvento::gui

@@ -9,6 +9,7 @@
 #include <QTimeEdit>
 #include <cstdio>
 
+#include "commissioning/WizardFieldChecks.h"
 #include "gui/GCLatitudeCtrl.h"
 #include "gui/GCLongitudeCtrl.h"
 #include "gui/SmartEdit.h"
@@ -192,6 +193,14 @@ void GpsPage::useAsSurveyedClicked() {
 }
 
 CheckResult GpsPage::store() {
+    return m_context.wiz.storeGps(entry());
+}
+
+CheckResult GpsPage::checkOnBack() {
+    return commissioning::checkGpsBounds(entry(), m_context.strings);
+}
+
+commissioning::GpsEntry GpsPage::entry() const {
     commissioning::GpsEntry entry;
     entry.latitude = m_latitude->value();
     entry.longitude = m_longitude->value();
@@ -206,7 +215,7 @@ CheckResult GpsPage::store() {
     const QDateTime utc = QDateTime(m_date->date(), m_time->time()).toUTC();
     entry.time = {utc.date().year(), utc.date().month(),  utc.date().day(),
                   utc.time().hour(), utc.time().minute(), utc.time().second()};
-    return m_context.wiz.storeGps(entry);
+    return entry;
 }
 
 // ---- BTS -----------------------------------------------------------------------------------
@@ -239,8 +248,15 @@ void BtsPage::load() {
 }
 
 CheckResult BtsPage::store() {
-    return m_context.wiz.storeBts(
-        {m_latitude->value(), m_longitude->value(), text(m_altitude), text(m_height)});
+    return m_context.wiz.storeBts(entry());
+}
+
+CheckResult BtsPage::checkOnBack() {
+    return commissioning::checkBtsBounds(entry(), m_context.strings);
+}
+
+commissioning::BtsEntry BtsPage::entry() const {
+    return {m_latitude->value(), m_longitude->value(), text(m_altitude), text(m_height)};
 }
 
 // ---- BTS neighbours ------------------------------------------------------------------------
@@ -268,6 +284,7 @@ NeighboursPage::NeighboursPage(WizardPageContext context, QWidget* parent)
         rows->addWidget(row.longitude, r, 2);
         rows->addWidget(row.altitude, r, 3);
         rows->addWidget(row.ci, r, 4);
+        checkOnFocusOut(row.ci, [this, r] { return checkCi(r); });
     }
     scroll->setWidget(table);
     grid()->addWidget(scroll, 0, 0);
@@ -282,6 +299,13 @@ void NeighboursPage::load() {
                 whole(commissioning::shownAltitude(values[i].altitude, m_context.wiz.imperial())));
         setText(m_rows[i].ci, std::to_string(values[i].ci));
     }
+}
+
+CheckResult NeighboursPage::checkCi(int row) const {
+    std::array<std::string, commissioning::kNeighbourRows> cis;
+    for (std::size_t i = 0; i < m_rows.size(); ++i)
+        cis[i] = text(m_rows[i].ci);
+    return commissioning::checkCiField(cis, row, control::kNeighbourCi, m_context.strings);
 }
 
 CheckResult NeighboursPage::store() {

@@ -32,8 +32,10 @@ public:
     explicit GpsPage(WizardPageContext context, QWidget* parent = nullptr);
     void load() override;
     commissioning::CheckResult store() override;
+    commissioning::CheckResult checkOnBack() override;
 
 private:
+    commissioning::GpsEntry entry() const;
     // Start self survey and use as surveyed exclude each other; a survey finds the position.
     void applySurveyRule();
     void startSurveyClicked();
@@ -60,8 +62,11 @@ public:
     explicit BtsPage(WizardPageContext context, QWidget* parent = nullptr);
     void load() override;
     commissioning::CheckResult store() override;
+    commissioning::CheckResult checkOnBack() override;
 
 private:
+    commissioning::BtsEntry entry() const;
+
     CGCLatitudeCtrl* m_latitude = nullptr;
     CGCLongitudeCtrl* m_longitude = nullptr;
     CSmartEdit* m_altitude = nullptr;
@@ -83,6 +88,9 @@ private:
         CSmartEdit* altitude = nullptr;
         CSmartEdit* ci = nullptr;
     };
+    // A CI checked against the other rows' CIs as typed.
+    commissioning::CheckResult checkCi(int row) const;
+
     std::array<Row, commissioning::kNeighbourRows> m_rows{};
 };
 

@@ -7,6 +7,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 
+#include "commissioning/WizardFieldChecks.h"
 #include "gui/SmartEdit.h"
 #include "gui/wizard/PositionPages.h"
 
@@ -135,8 +136,16 @@ void RfPage::calculate(std::size_t index) {
 }
 
 CheckResult RfPage::store() {
-    return m_context.wiz.storeRf(
-        {text(m_gpsDelay), text(m_gsmDelay), text(m_frameClockDelay), text(m_extFrameClockDelay)});
+    return m_context.wiz.storeRf(entry());
+}
+
+CheckResult RfPage::checkOnBack() {
+    return commissioning::checkRfBounds(entry(), m_context.strings);
+}
+
+commissioning::RfEntry RfPage::entry() const {
+    return {text(m_gpsDelay), text(m_gsmDelay), text(m_frameClockDelay),
+            text(m_extFrameClockDelay)};
 }
 
 // ---- RTD compensation ----------------------------------------------------------------------
@@ -168,8 +177,15 @@ RtdPage::RtdPage(WizardPageContext context, QWidget* parent)
         delay->addWidget(unitLabel(tr("ns")));
         grid()->addLayout(delay, line, column + 2);
         grid()->addWidget(row.calc, line, column + 3);
+        checkOnFocusOut(row.ci, [this, r] { return checkCi(r); });
+        checkOnFocusOut(row.delay, [this, r, delay = row.delay] {
+            return commissioning::checkRtdDelayField(r, text(delay), m_context.strings);
+        });
     }
     connect(m_channels, &QLineEdit::textChanged, this, &RtdPage::enableRows);
+    checkOnFocusOut(m_channels, [this] {
+        return commissioning::checkRtdChannelsField(text(m_channels), m_context.strings);
+    });
 }
 
 void RtdPage::load() {
@@ -197,6 +213,13 @@ void RtdPage::calculate(int row) {
     if (!m_context.wiz.calcRtdDelay(row)) return;
     const auto i = static_cast<std::size_t>(row - 1);
     setText(m_rows.at(i).delay, std::to_string(m_context.wiz.rtd().rows.at(i).delay));
+}
+
+CheckResult RtdPage::checkCi(int row) const {
+    std::array<std::string, commissioning::kNeighbourRows> cis;
+    for (std::size_t i = 0; i < m_rows.size(); ++i)
+        cis[i] = text(m_rows[i].ci);
+    return commissioning::checkCiField(cis, row, kRtdCi, m_context.strings);
 }
 
 CheckResult RtdPage::store() {
@@ -279,6 +302,14 @@ void SystemPage::clockOutputClicked(bool on) {
 }
 
 CheckResult SystemPage::store() {
+    return m_context.wiz.storeSystem(entry());
+}
+
+CheckResult SystemPage::checkOnBack() {
+    return commissioning::checkSystemBounds(entry(), m_context.strings);
+}
+
+commissioning::SystemEntry SystemPage::entry() const {
     commissioning::SystemEntry entry;
     entry.btsTypeIndex = m_btsType->currentIndex();
     entry.alarms = m_alarmsOn->isChecked();
@@ -286,7 +317,7 @@ CheckResult SystemPage::store() {
     entry.frameNumberOffset = text(m_frameNumberOffset);
     entry.timeSlotOffset = text(m_timeSlotOffset);
     entry.neighbourList = text(m_neighbourList);
-    return m_context.wiz.storeSystem(entry);
+    return entry;
 }
 
 // ---- Clock warning -------------------------------------------------------------------------

@@ -35,9 +35,11 @@ public:
     explicit RfPage(WizardPageContext context, QWidget* parent = nullptr);
     void load() override;
     commissioning::CheckResult store() override;
+    commissioning::CheckResult checkOnBack() override;
     QPushButton* calcButton(std::size_t index) const { return m_calc.at(index); }
 
 private:
+    commissioning::RfEntry entry() const;
     void calculate(std::size_t index);
 
     CSmartEdit* m_gpsDelay = nullptr;
@@ -69,6 +71,8 @@ private:
     // Rows 1..n take entries, the others are greyed (n: the number of channels as typed).
     void enableRows();
     void calculate(int row);
+    // A CI checked against the other rows' CIs as typed.
+    commissioning::CheckResult checkCi(int row) const;
 
     CSmartEdit* m_channels = nullptr;
     std::array<Row, commissioning::kNeighbourRows> m_rows{};
@@ -81,8 +85,10 @@ public:
     explicit SystemPage(WizardPageContext context, QWidget* parent = nullptr);
     void load() override;
     commissioning::CheckResult store() override;
+    commissioning::CheckResult checkOnBack() override;
 
 private:
+    commissioning::SystemEntry entry() const;
     void clockOutputClicked(bool on);
 
     QComboBox* m_btsType = nullptr;
