@@ -2,9 +2,11 @@
 
 #include <gtest/gtest.h>
 #include <libxml/tree.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -343,6 +345,29 @@ TEST(ReportSave, AReadOnlyFolderIsReportedAndTheOldFileStays) {
     EXPECT_FALSE(saved.ok);
     EXPECT_NE(saved.message.find(path.string()), std::string::npos) << saved.message;
     EXPECT_EQ(contentOf(path), "old report");
+}
+
+// A disk that takes no more bytes part-way through the report (a file-size limit stands in for a
+// full disk, which holds for every user, root included): the save fails, the old report stays and
+// no temporary file is left.
+TEST(ReportSave, AWriteCutShortIsReportedAndTheOldFileStays) {
+    LoadedWorkOrder w;
+    orvento::test::TempFolder folder;
+    const auto path = folder.write("report.xml", "old report");
+    rlimit previous{};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &previous), 0);
+    const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit small = previous;
+    small.rlim_cur = 64;
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+    const auto saved = CCommissionReport(w.doc).save(path, core::StringTable{});
+    ::setrlimit(RLIMIT_FSIZE, &previous);
+    std::signal(SIGXFSZ, oldHandler);
+    EXPECT_FALSE(saved.ok);
+    EXPECT_NE(saved.message.find(path.string()), std::string::npos) << saved.message;
+    EXPECT_EQ(contentOf(path), "old report");
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.path()), {}), 1)
+        << "no temporary file is left";
 }
 
 TEST(ReportSave, FailuresAnyUserMeets) {
