@@ -118,8 +118,11 @@ struct Session {
             store.writeDword(settings::kSettingsKey, settings::kEotdModeValue, 1);
             settings.load();
         }
-        sim = std::make_unique<sim::test::SimProcess>(runtime,
-                                                      std::vector<std::string>{"--port", "1"});
+        std::vector<std::string> simArgs{"--port", "1"};
+        // Pictures want the progress window part-way: a slow line makes the run last a while.
+        if (std::getenv("ORVENTO_SCREENSHOTS") != nullptr)
+            simArgs.insert(simArgs.end(), {"--line-rate", "9600"});
+        sim = std::make_unique<sim::test::SimProcess>(runtime, simArgs);
         prompt.setAnswerHook([this](std::string_view text, core::PromptButtons buttons,
                                     core::PromptIcon) -> std::optional<core::PromptAnswer> {
             asked.emplace_back(text);
