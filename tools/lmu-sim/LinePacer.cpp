@@ -2,6 +2,10 @@
 
 #include <algorithm>
 
+#ifdef __linux__
+#include <sys/prctl.h>
+#endif
+
 namespace orvento::sim {
 
 LinePacer::LinePacer(unsigned baud) {
@@ -33,6 +37,12 @@ std::optional<LinePacer::TimePoint> LinePacer::nextArrival() const {
 std::optional<LinePacer::TimePoint> LinePacer::lastArrival() const {
     if (m_bytes.empty()) return std::nullopt;
     return m_bytes.back().first;
+}
+
+void wakeOnTime() {
+#ifdef __linux__
+    ::prctl(PR_SET_TIMERSLACK, 1UL, 0UL, 0UL, 0UL);
+#endif
 }
 
 }  // namespace orvento::sim

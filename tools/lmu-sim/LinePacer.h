@@ -39,4 +39,8 @@ private:
     TimePoint m_lastArrival{};                               // of the last byte pushed
 };
 
+// Asks the system to wake the calling thread at its deadlines without the usual timer slack (50 µs
+// on Linux), so that a paced line keeps its rate: a serving loop wakes several times an exchange.
+void wakeOnTime();
+
 }  // namespace orvento::sim

@@ -156,6 +156,7 @@ int runProgram(const ProgramOptions& options) {
 
     CommandInput input;
     bool quit = false;
+    wakeOnTime();
     while (!quit && !g_stopRequested) {
         pollfd fds[2] = {{terminal.master(), host.pollEvents(), 0}, {STDIN_FILENO, POLLIN, 0}};
         const nfds_t count = input.open() ? 2 : 1;

@@ -62,6 +62,7 @@ CommandResult PtyUnit::command(std::string_view line) {
 }
 
 void PtyUnit::serve() {
+    wakeOnTime();
     while (!m_stop) {
         pollfd fds[2] = {{m_terminal.master(), 0, 0}, {m_wake[0], POLLIN, 0}};
         std::chrono::microseconds wait{-1};
