@@ -293,6 +293,30 @@ bool resetUnit(Session& session) {
     return restarted;
 }
 
+// Records a run that failed before anything was written (the port could not be opened, the unit
+// did not answer or did not enter commissioning mode): the report says the commissioning failed
+// and holds the work order's values, as the report of a run that failed part-way does.
+void saveFailedReport(commissioning::CWorkOrderDoc& doc, const commissioning::CWorkOrderData& data,
+                      const std::vector<PageSetting>& settings, const std::filesystem::path& report,
+                      const CommandIo& io) {
+    const core::StringTable strings;
+    NotePrompt prompt;
+    commissioning::WizardServices services;
+    services.strings = &strings;
+    services.prompt = &prompt;
+    services.workOrder = [&doc] { return &doc; };
+    services.localTime = [] { return localNow(); };
+    CCommissionWiz wizard(commissioning::WizardForm::Full, std::move(services));
+    if (prepare(wizard, data, settings, io) != kExitOk || !wizard.WriteReportContent(false)) return;
+    const auto saved = commissioning::CCommissionReport(doc).save(report, strings);
+    if (saved.ok)
+        io.err << "orvento-cli: commission: the failed run is recorded in the report "
+               << report.string() << '\n';
+    else
+        io.err << "orvento-cli: commission: the report was not saved: " << oneLine(saved.message)
+               << '\n';
+}
+
 }  // namespace
 
 std::string commissionHelp() {
@@ -347,7 +371,8 @@ int runCommission(const LinkOptions& options, const CommissionOptions& commissio
     }
     LinkOptions effective = options;
     effective.commissioning = true;  // the unit takes parameters only in commissioning mode
-    return withSession(effective, io, [&](Session& session) {
+    bool reportSaved = false;        // the run below reached its report (saved or not)
+    const int exitCode = withSession(effective, io, [&](Session& session) {
         commissioning::LiveMeasurements live;
         bool succeeded = false;
         bool ended = false;
@@ -419,6 +444,7 @@ int runCommission(const LinkOptions& options, const CommissionOptions& commissio
         }
 
         const auto saved = commissioning::CCommissionReport(doc).save(report, strings);
+        reportSaved = true;
         if (midTransaction) {
             io.err << "orvento-cli: commission: the run was stopped at "
                    << wizard.progress().percent()
@@ -464,6 +490,8 @@ int runCommission(const LinkOptions& options, const CommissionOptions& commissio
         }
         return result;
     });
+    if (exitCode == kExitFailed && !reportSaved) saveFailedReport(doc, data, settings, report, io);
+    return exitCode;
 }
 
 }  // namespace orvento::cli

@@ -342,6 +342,38 @@ TEST_F(CommissionRunTest, JsonAndTheDefaultReportBesideTheWorkOrder) {
     EXPECT_EQ(saved.parameter("lmuBtsGsmDelay"), "-15");
 }
 
+// A run that fails before anything is written is recorded all the same: the report says it
+// failed and holds the work order's values.
+TEST_F(CommissionRunTest, AUnitThatIsNotReachedFailsAndTheReportSaysSo) {
+    struct Case {
+        const char* name;
+        std::optional<std::vector<std::string>> sim;  // nullopt: nothing on the port
+        const char* message;
+    };
+    const Case cases[] = {
+        {"no unit on the port", std::nullopt, "orvento-cli: "},
+        {"a unit that answers nothing", std::vector<std::string>{"--faults", "withhold@1"},
+         "the unit did not answer"},
+    };
+    for (const Case& c : cases) {
+        sim.reset();
+        if (c.sim) startSim(*c.sim);
+        const auto report = folder.path() / "unreached.xml";
+        std::filesystem::remove(report);
+        const CliResult run = cli(commission(report));
+        EXPECT_EQ(run.exitCode, 1) << c.name << "\n" << run.err;
+        EXPECT_TRUE(contains(run.err, c.message)) << c.name << "\n" << run.err;
+        EXPECT_TRUE(
+            contains(run.err, "the failed run is recorded in the report " + report.string()))
+            << c.name << "\n"
+            << run.err;
+        const Report saved(report);
+        ASSERT_TRUE(saved.wellFormed()) << c.name;
+        EXPECT_EQ(saved.parameter("installStatus"), "Commissioning failed") << c.name;
+        EXPECT_EQ(saved.parameter("lmuBtsGsmDelay"), "145") << c.name;
+    }
+}
+
 TEST_F(CommissionRunTest, ARefusedPageValueWritesNothing) {
     startSim();
     const Json before = readRecord("rf");
