@@ -331,9 +331,10 @@ TEST(CommissioningSession, AutomaticModeRunsWithoutResetAndThenStartsTheMonitors
 
 // --- The wizard and orvento-cli commission, each against a fresh unit
 
-const char* const kWrittenRecords[] = {"gps", "gsm", "rf", "rtd", "system", "q1"};
+// The six records a run writes, and the user record the User Information goes to.
+const char* const kWrittenRecords[] = {"gps", "gsm", "rf", "rtd", "system", "q1", "user"};
 
-// The six records as orvento-cli reads them from the unit of runtime: record name to fields.
+// The records as orvento-cli reads them from the unit of runtime: record name to fields.
 nlohmann::json readRecords(const sim::test::RuntimeFolder& runtime) {
     nlohmann::json records = nlohmann::json::object();
     for (const char* record : kWrittenRecords) {

@@ -291,6 +291,12 @@ TEST_F(CommissionRunTest, TheWorkOrdersValuesAreWrittenAndReported) {
     const Json gps = readRecord("gps");
     EXPECT_EQ(plan["gpsStartSelfSurvey"], 1);
     EXPECT_EQ(gps["receiverMode"], 2);
+    // The User Information is in the unit's user record too, dated today.
+    const Json user = readRecord("user");
+    EXPECT_EQ(user["userName"], "A. Fitter");
+    EXPECT_EQ(user["comments"], "mast 2");
+    EXPECT_EQ(user["actions"], "cabled");
+    EXPECT_GT(user["year"].get<int>(), 2000);
 
     const Report saved(report);
     ASSERT_TRUE(saved.wellFormed());
@@ -337,6 +343,8 @@ TEST_F(CommissionRunTest, JsonAndTheDefaultReportBesideTheWorkOrder) {
     EXPECT_EQ(doc["report"], (folder.path() / "site-report.xml").string());
     EXPECT_EQ(doc["values"]["rf"]["gsmAntennaDelay"], -15);
     EXPECT_EQ(readRecord("rf")["gsmAntennaDelay"], -15);
+    // No User Information given: the unit's user record is left as it was.
+    EXPECT_EQ(readRecord("user")["userName"], "");
     const Report saved(folder.path() / "site-report.xml");
     ASSERT_TRUE(saved.wellFormed());
     EXPECT_EQ(saved.parameter("lmuBtsGsmDelay"), "-15");
