@@ -13,7 +13,7 @@ packages=(
     libcli11-dev nlohmann-json3-dev
     libgtest-dev libgmock-dev libbenchmark-dev
     libgrpc++-dev protobuf-compiler-grpc libprotobuf-dev protobuf-compiler openssl
-    qt6-base-dev qt6-svg-dev qt6-serialport-dev nettle-dev libxml2-dev
+    qt6-base-dev qt6-svg-dev qt6-serialport-dev nettle-dev libxml2-dev libxml2-utils
 )
 
 missing=()

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Records the replay fixtures in tests/fixtures/sessions again: each session is orvento-cli run
 # with --record against a fresh lmu-sim, and its golden output is what orvento-cli prints when
-# lmu-sim replays that recording. Run it after a change that alters what goes over the link, then
+# lmu-sim replays that recording (for the commissioning session also the report it saves, without
+# the run's date and time). Run it after a change that alters what goes over the link, then
 # look at the diff before committing.
 #   scripts/record-sessions.sh [BUILD_DIR]     (default build/test; needs lmu-sim and orvento-cli)
 set -euo pipefail
@@ -61,3 +62,19 @@ for session in "${sessions[@]}"; do
     stop_sim
     echo "record-sessions: $name"
 done
+
+# A commissioning run: the golden outputs are the --json document and the report, both with the
+# report's name relative to the folder the tool runs in, and the report without installDateTime.
+commission=(commission "$root/docs/examples/workorder-one-lmu.xml" --report commission-report.xml
+    --installer "A. Fitter" --comments "mast 2" --actions "cabled & sealed")
+start_sim
+(cd "$runtime" && "$cli" --port 7 --yes --record "$out/commission.txt" "${commission[@]}" \
+    >/dev/null 2>&1)
+stop_sim
+rm -f "$runtime/commission-report.xml"
+start_sim --replay "$out/commission.txt"
+(cd "$runtime" && "$cli" --port 7 --yes --json "${commission[@]}") >"$out/commission.json"
+stop_sim
+sed -e 's|<p name="installDateTime">[^<]*</p>||' "$runtime/commission-report.xml" \
+    >"$out/commission-report.xml"
+echo "record-sessions: commission"

@@ -19,6 +19,7 @@
 #include "commissioning/WorkOrderMessages.h"
 #include "core/Hex.h"
 #include "link/UnitProtocol.h"
+#include "records/UserData.h"
 
 namespace orvento::cli {
 
@@ -293,6 +294,71 @@ bool resetUnit(Session& session) {
     return restarted;
 }
 
+// Hears how a record's write ends.
+class WriteDone final : public core::MessageWindow {
+public:
+    WriteDone(core::MessageLoop& loop, records::Notifications expected)
+        : MessageWindow(loop), m_expected(expected) {}
+    core::LResult onMessage(core::Message& msg) override {
+        if (m_expected.writeDone != 0 && msg.id == m_expected.writeDone) {
+            m_done = true;
+            m_ok = msg.wParam != 0;
+        }
+        return 0;
+    }
+    bool done() const { return m_done; }
+    bool ok() const { return m_ok; }
+
+private:
+    records::Notifications m_expected;
+    bool m_done = false;
+    bool m_ok = false;
+};
+
+// Writes the User Information into the unit's user record, as the desktop's User Information
+// dialog does after a run: the installer's name, today's date, the comments and the actions.
+// False when the unit did not take them.
+bool writeUserInformation(Session& session, const CommissionOptions& options) {
+    records::CUserData user(session.recordContext());
+    WriteDone done(session.loop(), user.notifications());
+    user.Subscribe(done.id());
+    user.Register();
+    const DateTime today = localNow();
+    user.setUserName(options.installer);
+    user.setYear(today.year);
+    user.setMonth(today.month);
+    user.setDay(today.day);
+    user.setComments(options.comments);
+    user.setActions(options.actions);
+    if (!user.WriteAll()) return false;
+    session.runUntil([&] { return done.done(); }, kRestartLimit);
+    return done.done() && done.ok();
+}
+
+// Records a run that failed before anything was written (the port could not be opened, the unit
+// did not answer or did not enter commissioning mode): the report says the commissioning failed
+// and holds the work order's values, as the report of a run that failed part-way does.
+void saveFailedReport(commissioning::CWorkOrderDoc& doc, const commissioning::CWorkOrderData& data,
+                      const std::vector<PageSetting>& settings, const std::filesystem::path& report,
+                      const CommandIo& io) {
+    const core::StringTable strings;
+    NotePrompt prompt;
+    commissioning::WizardServices services;
+    services.strings = &strings;
+    services.prompt = &prompt;
+    services.workOrder = [&doc] { return &doc; };
+    services.localTime = [] { return localNow(); };
+    CCommissionWiz wizard(commissioning::WizardForm::Full, std::move(services));
+    if (prepare(wizard, data, settings, io) != kExitOk || !wizard.WriteReportContent(false)) return;
+    const auto saved = commissioning::CCommissionReport(doc).save(report, strings);
+    if (saved.ok)
+        io.err << "orvento-cli: commission: the failed run is recorded in the report "
+               << report.string() << '\n';
+    else
+        io.err << "orvento-cli: commission: the report was not saved: " << oneLine(saved.message)
+               << '\n';
+}
+
 }  // namespace
 
 std::string commissionHelp() {
@@ -347,7 +413,8 @@ int runCommission(const LinkOptions& options, const CommissionOptions& commissio
     }
     LinkOptions effective = options;
     effective.commissioning = true;  // the unit takes parameters only in commissioning mode
-    return withSession(effective, io, [&](Session& session) {
+    bool reportSaved = false;        // the run below reached its report (saved or not)
+    const int exitCode = withSession(effective, io, [&](Session& session) {
         commissioning::LiveMeasurements live;
         bool succeeded = false;
         bool ended = false;
@@ -412,6 +479,13 @@ int runCommission(const LinkOptions& options, const CommissionOptions& commissio
             if (!complete && !session.interrupted())
                 io.err << "orvento-cli: warning: the unit did not answer every status request; "
                           "the report shows what came\n";
+            // No User Information given is the dialog's Cancel: the unit's user record is left.
+            const bool noted = !commission.installer.empty() || !commission.comments.empty() ||
+                               !commission.actions.empty();
+            if (noted && !session.interrupted() && !writeUserInformation(session, commission))
+                io.err << "orvento-cli: warning: the unit did not take the User Information "
+                          "(installer, comments, actions); the report holds it, and "
+                          "'orvento-cli write user' sets it in the unit\n";
             wizard.userInformationDone(commissioning::UserInformation{
                 commission.installer, commission.comments, commission.actions});
         } else {
@@ -419,6 +493,7 @@ int runCommission(const LinkOptions& options, const CommissionOptions& commissio
         }
 
         const auto saved = commissioning::CCommissionReport(doc).save(report, strings);
+        reportSaved = true;
         if (midTransaction) {
             io.err << "orvento-cli: commission: the run was stopped at "
                    << wizard.progress().percent()
@@ -464,6 +539,8 @@ int runCommission(const LinkOptions& options, const CommissionOptions& commissio
         }
         return result;
     });
+    if (exitCode == kExitFailed && !reportSaved) saveFailedReport(doc, data, settings, report, io);
+    return exitCode;
 }
 
 }  // namespace orvento::cli

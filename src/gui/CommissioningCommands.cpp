@@ -2,13 +2,16 @@
 
 #include <QDateTime>
 #include <QDesktopServices>
+#include <QEventLoop>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QLineEdit>
+#include <QTimer>
 #include <QUrl>
 
 #include "app/Commands.h"
 #include "commissioning/CommissionReport.h"
+#include "commissioning/MeasurementReader.h"
 #include "core/Text.h"
 #include "gui/CommissionProgress.h"
 #include "gui/CommissionWizard.h"
@@ -45,18 +48,50 @@ CommissioningCommands::~CommissioningCommands() = default;
 commissioning::LiveMeasurements CommissioningCommands::measurements() const {
     MainWindow& window = m_context.window;
     commissioning::LiveMeasurements live;
+    bool gpsShown = false;
+    bool installShown = false;
     if (auto* gps = dynamic_cast<CGPSStatus*>(&window.monitorWindow(app::MonitorKind::Gps))) {
         const monitor::GpsStatusModel& m = gps->model();
+        gpsShown = m.started() && m.visible();
         live.gps = {m.currentLatitude(), m.currentLongitude(), m.currentAltitude()};
     }
     if (auto* install =
             dynamic_cast<CInstallStatus*>(&window.monitorWindow(app::MonitorKind::Install))) {
         const auto& s = install->model().states();
         const auto code = [&](std::size_t row) { return static_cast<int>(s.at(row)); };
+        installShown = install->model().started() && install->model().visible();
         live.installation = {code(0), code(1), code(2), code(3), code(4)};
     }
     live.neighbours = window.frame().gsmReportRows();
+    if (gpsShown && installShown) return live;
+    // A status window that is not on screen holds nothing measured: the unit is asked once
+    // instead, as orvento-cli commission does, so that the report does not show an empty
+    // position and unknown checks as the unit's.
+    const std::optional<commissioning::LiveMeasurements> read = readFromUnit();
+    if (!read) return live;
+    if (!gpsShown) live.gps = read->gps;
+    if (!installShown) live.installation = read->installation;
+    if (live.neighbours.empty()) live.neighbours = read->neighbours;
     return live;
+}
+
+std::optional<commissioning::LiveMeasurements> CommissioningCommands::readFromUnit() const {
+    app::CMainFrame& frame = m_context.window.frame();
+    if (frame.linkPhase() != link::LinkEvent::CommissioningActive) return std::nullopt;
+    commissioning::MeasurementReader reader(frame.loop(), frame.handler(), m_context.strings);
+    std::optional<commissioning::LiveMeasurements> read;
+    QEventLoop wait;
+    reader.start([&](const commissioning::LiveMeasurements& m, bool) {
+        read = m;
+        wait.quit();
+    });
+    // The reader ends by itself after its limit; the timer only guards against a reader that
+    // never reports.
+    QTimer::singleShot(commissioning::MeasurementReader::kLimit + std::chrono::seconds(2), &wait,
+                       &QEventLoop::quit);
+    if (!read) wait.exec();
+    if (!read) reader.cancel();
+    return read;
 }
 
 CCommissionWiz& CommissioningCommands::build() {

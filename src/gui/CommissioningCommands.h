@@ -45,7 +45,8 @@ public:
     void writeReport();
 
     commissioning::CCommissionWiz* wizard() const { return m_wizard.get(); }
-    // The live measurements as the status windows hold them now.
+    // The live measurements as the status windows hold them now; what a window that is not on
+    // screen would show is read from the unit once (in commissioning mode).
     commissioning::LiveMeasurements measurements() const;
 
 private:
@@ -56,6 +57,9 @@ private:
     bool commission();
     std::optional<commissioning::UserInformation> askUserInformation();
     std::string chooseReportFile() const;
+    // The GPS status, installation status and GSM result read once from the unit; nullopt when
+    // the unit is not in commissioning mode or did not report in time.
+    std::optional<commissioning::LiveMeasurements> readFromUnit() const;
 
     CommissioningCommandContext m_context;
     std::unique_ptr<commissioning::DelayCalculators> m_calculators;  // when none was given

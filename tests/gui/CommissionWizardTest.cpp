@@ -18,6 +18,7 @@
 #include "core/StringTable.h"
 #include "gui/CommissionWizard.h"
 #include "gui/GCLatitudeCtrl.h"
+#include "gui/GCLongitudeCtrl.h"
 #include "gui/SmartEdit.h"
 #include "gui/wizard/SettingsPages.h"
 
@@ -323,6 +324,32 @@ TEST(CommissionWizardWindow, PagesShowTheStoredValuesAndHandOverTheEntries) {
     w.click(CommissionWizard::kBack);
     EXPECT_EQ(w.field(commissioning::control::kFrameClockDelay)->text(), "80");
     EXPECT_EQ(w.wiz->rf().frameClockDelay, 80);
+}
+
+// The coordinate boxes show seconds to the thousandth, coarser than a planned position's 10^-7
+// degree: a box left alone hands over the planned value itself, a box the installer changed its
+// own value.
+TEST(CommissionWizardWindow, CoordinateBoxesLeftAloneHandOverThePlannedValue) {
+    WizardWindow w(WizardForm::Full);
+    const double planned = 24.9401274;  // 24 deg 56' 24.45864"; the box shows 24.459"
+    w.wiz->gps().gsmLongitude = planned;
+    w.wiz->gps().gsmLatitude = 60.1701294;
+    w.wiz->bts().longitude = planned;
+    w.wiz->neighbours()[0].longitude = planned;
+    ASSERT_TRUE(w.walkTo(WizardPage::GsmBand)) << (w.prompt.shown.empty() ? "" : w.prompt.shown[0]);
+    EXPECT_EQ(w.wiz->gps().gsmLongitude, planned);
+    EXPECT_EQ(w.wiz->gps().gsmLatitude, 60.1701294);
+    EXPECT_EQ(w.wiz->bts().longitude, planned);
+    EXPECT_EQ(w.wiz->neighbours()[0].longitude, planned);
+
+    w.click(CommissionWizard::kBack);
+    w.click(CommissionWizard::kBack);
+    ASSERT_EQ(w.page(), WizardPage::Bts);
+    auto* longitude = w.field<CGCLongitudeCtrl>(1127);
+    ASSERT_NE(longitude, nullptr);
+    ASSERT_TRUE(longitude->setValue(25.5));
+    w.click(CommissionWizard::kNext);
+    EXPECT_EQ(w.wiz->bts().longitude, 25.5);
 }
 
 TEST(CommissionWizardWindow, StartSelfSurveyClearsAndGreysThePosition) {

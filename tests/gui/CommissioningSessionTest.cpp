@@ -1,5 +1,7 @@
 // The commissioning commands of the main window against lmu-sim: the wizard from the menu and in
-// automatic operation, the values it wrote read back from the unit, and the commissioning report.
+// automatic operation, the values it wrote read back from the unit, and the commissioning report;
+// and the wizard against orvento-cli commission: the same work order gives the same records and
+// report.
 // With ORVENTO_SCREENSHOTS set to a folder, the wizard's pages and the progress window are saved
 // there as pictures.
 
@@ -14,7 +16,12 @@
 #include <QXmlStreamReader>
 #include <cstdlib>
 #include <fstream>
+#include <regex>
 #include <set>
+
+#include <libxml/parser.h>
+#include <unistd.h>
+#include <nlohmann/json.hpp>
 
 #include "Processes.h"
 #include "app/MainFrame.h"
@@ -62,7 +69,9 @@ QString pageName(WizardPage page) {
 // Plays the installer: Next through the wizard and Finish, then the User Information.
 struct Installer {
     std::string name = "Ann Example";  // empty: Cancel in User Information
-    bool clockOutput = false;          // switched on on the System page
+    std::string comments;
+    std::string actions;
+    bool clockOutput = false;  // switched on on the System page
     bool shots = false;
     std::vector<WizardPage> pages;  // as they were shown
     int userInformationShown = 0;
@@ -105,6 +114,12 @@ struct Installer {
             }
             QTest::keyClicks(user->control(app::UserInfoModel::kName),
                              QString::fromStdString(name));
+            if (!comments.empty())
+                QTest::keyClicks(user->control(app::UserInfoModel::kComments),
+                                 QString::fromStdString(comments));
+            if (!actions.empty())
+                QTest::keyClicks(user->control(app::UserInfoModel::kActions),
+                                 QString::fromStdString(actions));
             if (shots) saveShot(*user, "wizard-user-information");
             buttons->button(QDialogButtonBox::Ok)->click();
         }
@@ -315,6 +330,111 @@ TEST(CommissioningSession, AutomaticModeRunsWithoutResetAndThenStartsTheMonitors
     EXPECT_FALSE(s.askedAbout(kResetQuestion));
     EXPECT_TRUE(frame.reportReady());
     EXPECT_EQ(s.installer.pages.back(), WizardPage::Q1);
+}
+
+// --- The wizard and orvento-cli commission, each against a fresh unit
+
+// The six records a run writes, and the user record the User Information goes to.
+const char* const kWrittenRecords[] = {"gps", "gsm", "rf", "rtd", "system", "q1", "user"};
+
+// The records as orvento-cli reads them from the unit of runtime: record name to fields.
+nlohmann::json readRecords(const sim::test::RuntimeFolder& runtime) {
+    nlohmann::json records = nlohmann::json::object();
+    for (const char* record : kWrittenRecords) {
+        const sim::test::CliResult r =
+            sim::test::runCli(runtime, {"--port", "1", "read", record, "--json"});
+        EXPECT_EQ(r.exitCode, 0) << record << "\n" << r.err;
+        records[record] = r.exitCode == 0 ? nlohmann::json::parse(r.out)["fields"] : nullptr;
+    }
+    return records;
+}
+
+// The report's text without the one element that holds the time of the run.
+std::string withoutRunTime(const std::string& xml) {
+    static const std::regex dateTime(R"(<p name="installDateTime">[^<]*</p>)");
+    return std::regex_replace(xml, dateTime, "");
+}
+
+bool onPath(const std::string& program) {
+    const char* path = std::getenv("PATH");
+    std::string_view rest = path != nullptr ? path : "";
+    while (!rest.empty()) {
+        const auto end = rest.find(':');
+        const std::filesystem::path folder(rest.substr(0, end));
+        if (::access((folder / program).c_str(), X_OK) == 0) return true;
+        rest = end == std::string_view::npos ? std::string_view() : rest.substr(end + 1);
+    }
+    return false;
+}
+
+// Whether the file is well-formed XML: xmllint when it is installed, libxml2 otherwise.
+::testing::AssertionResult wellFormed(const std::filesystem::path& file) {
+    if (onPath("xmllint")) {
+        const std::string command = "xmllint --noout '" + file.string() + "'";
+        if (std::system(command.c_str()) == 0) return ::testing::AssertionSuccess();
+        return ::testing::AssertionFailure() << "xmllint refuses " << file;
+    }
+    xmlDocPtr doc = xmlReadFile(file.c_str(), nullptr, XML_PARSE_NONET);
+    if (doc == nullptr) return ::testing::AssertionFailure() << "libxml2 refuses " << file;
+    xmlFreeDoc(doc);
+    return ::testing::AssertionSuccess();
+}
+
+TEST(CommissioningSession, WizardAndCommandLineWriteTheSameValuesAndReport) {
+    const std::string name = "A. Fitter";
+    const std::string comments = "mast 2";
+    const std::string actions = "cabled & sealed <north>";  // characters the XML must escape
+
+    // The wizard from the menu, then Run > Commissioning Report.
+    Session s;
+    s.installer.name = name;
+    s.installer.comments = comments;
+    s.installer.actions = actions;
+    ASSERT_NE(s.sim->readLine().find("ready on"), std::string::npos) << s.sim->errText();
+    app::CMainFrame& frame = s.window->frame();
+    ASSERT_TRUE(frame.openWorkOrder(kWorkOrder, -1));
+    s.trigger(cmd::kLocalConnection);
+    ASSERT_TRUE(s.waitFor([&] { return !frame.unitSoftwareVersion().empty(); }));
+    s.trigger(cmd::kCommissionMode);
+    ASSERT_TRUE(
+        s.waitFor([&] { return frame.linkPhase() == link::LinkEvent::CommissioningActive; }));
+    s.trigger(cmd::kWizard);
+    ASSERT_TRUE(frame.reportReady());
+    s.reportPath = (s.runtime.path() / "wizard-report.xml").string();
+    s.trigger(cmd::kReport);
+    ASSERT_EQ(s.opened, std::vector<std::string>{s.reportPath});
+    s.trigger(cmd::kDisconnect);
+    ASSERT_TRUE(s.waitFor([&] { return frame.linkPhase() == link::LinkEvent::Disconnected; }));
+    const nlohmann::json wizardRecords = readRecords(s.runtime);
+
+    // orvento-cli commission against a unit of its own.
+    sim::test::RuntimeFolder cliRuntime;
+    sim::test::SimProcess cliSim(cliRuntime, {"--port", "1"});
+    ASSERT_NE(cliSim.readLine().find("ready on"), std::string::npos) << cliSim.errText();
+    const auto cliReport = cliRuntime.path() / "cli-report.xml";
+    const sim::test::CliResult run =
+        sim::test::runCli(cliRuntime, {"--port", "1", "--yes", "commission", kWorkOrder, "--report",
+                                       cliReport.string(), "--installer", name, "--comments",
+                                       comments, "--actions", actions});
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    const nlohmann::json cliRecords = readRecords(cliRuntime);
+
+    for (const char* record : kWrittenRecords)
+        EXPECT_EQ(wizardRecords[record].dump(2), cliRecords[record].dump(2)) << record;
+
+    ASSERT_TRUE(wellFormed(s.reportPath));
+    ASSERT_TRUE(wellFormed(cliReport));
+    const std::string wizardReport = readFile(s.reportPath);
+    const std::string commandReport = readFile(cliReport);
+    // The time of the run is there, and is all that is left out of the comparison.
+    ASSERT_TRUE(parameter(wizardReport, "installDateTime").has_value());
+    ASSERT_TRUE(parameter(commandReport, "installDateTime").has_value());
+    EXPECT_FALSE(parameter(withoutRunTime(commandReport), "installDateTime").has_value());
+    EXPECT_EQ(withoutRunTime(wizardReport), withoutRunTime(commandReport));
+    EXPECT_EQ(parameter(commandReport, "installActions"), actions);
+    // The status windows were never opened: the wizard's report has the unit's status all the same.
+    EXPECT_EQ(parameter(wizardReport, "installSelfTest"), "OK");
+    EXPECT_NE(parameter(wizardReport, "lmuMeasuredLatitudeLocation"), "0");
 }
 
 }  // namespace

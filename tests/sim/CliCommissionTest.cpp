@@ -291,6 +291,12 @@ TEST_F(CommissionRunTest, TheWorkOrdersValuesAreWrittenAndReported) {
     const Json gps = readRecord("gps");
     EXPECT_EQ(plan["gpsStartSelfSurvey"], 1);
     EXPECT_EQ(gps["receiverMode"], 2);
+    // The User Information is in the unit's user record too, dated today.
+    const Json user = readRecord("user");
+    EXPECT_EQ(user["userName"], "A. Fitter");
+    EXPECT_EQ(user["comments"], "mast 2");
+    EXPECT_EQ(user["actions"], "cabled");
+    EXPECT_GT(user["year"].get<int>(), 2000);
 
     const Report saved(report);
     ASSERT_TRUE(saved.wellFormed());
@@ -337,9 +343,43 @@ TEST_F(CommissionRunTest, JsonAndTheDefaultReportBesideTheWorkOrder) {
     EXPECT_EQ(doc["report"], (folder.path() / "site-report.xml").string());
     EXPECT_EQ(doc["values"]["rf"]["gsmAntennaDelay"], -15);
     EXPECT_EQ(readRecord("rf")["gsmAntennaDelay"], -15);
+    // No User Information given: the unit's user record is left as it was.
+    EXPECT_EQ(readRecord("user")["userName"], "");
     const Report saved(folder.path() / "site-report.xml");
     ASSERT_TRUE(saved.wellFormed());
     EXPECT_EQ(saved.parameter("lmuBtsGsmDelay"), "-15");
+}
+
+// A run that fails before anything is written is recorded all the same: the report says it
+// failed and holds the work order's values.
+TEST_F(CommissionRunTest, AUnitThatIsNotReachedFailsAndTheReportSaysSo) {
+    struct Case {
+        const char* name;
+        std::optional<std::vector<std::string>> sim;  // nullopt: nothing on the port
+        const char* message;
+    };
+    const Case cases[] = {
+        {"no unit on the port", std::nullopt, "orvento-cli: "},
+        {"a unit that answers nothing", std::vector<std::string>{"--faults", "withhold@1"},
+         "the unit did not answer"},
+    };
+    for (const Case& c : cases) {
+        sim.reset();
+        if (c.sim) startSim(*c.sim);
+        const auto report = folder.path() / "unreached.xml";
+        std::filesystem::remove(report);
+        const CliResult run = cli(commission(report));
+        EXPECT_EQ(run.exitCode, 1) << c.name << "\n" << run.err;
+        EXPECT_TRUE(contains(run.err, c.message)) << c.name << "\n" << run.err;
+        EXPECT_TRUE(
+            contains(run.err, "the failed run is recorded in the report " + report.string()))
+            << c.name << "\n"
+            << run.err;
+        const Report saved(report);
+        ASSERT_TRUE(saved.wellFormed()) << c.name;
+        EXPECT_EQ(saved.parameter("installStatus"), "Commissioning failed") << c.name;
+        EXPECT_EQ(saved.parameter("lmuBtsGsmDelay"), "145") << c.name;
+    }
 }
 
 TEST_F(CommissionRunTest, ARefusedPageValueWritesNothing) {

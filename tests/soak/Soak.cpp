@@ -3,13 +3,16 @@
 // with several seeds. Every value a read shows is checked against what was written, and at the
 // end a simulator without faults, started on the unit's saved state, is read back the same way.
 // Then firmware downloads, each cut by killing the simulator part-way and run again on the unit's
-// saved state: every one must resume and leave the unit holding the image byte for byte.
+// saved state: every one must resume and leave the unit holding the image byte for byte. Then
+// commissioning runs of the example work order under faults, some with the unit restarting: each
+// must write the work order's values or fail with a message and a report marked failed, and every
+// report must be well-formed and complete.
 //
-//   orvento_soak [--seeds 1,2,3] [--rounds 200] [--downloads 3]
+//   orvento_soak [--seeds 1,2,3] [--rounds 200] [--downloads 3] [--commissions 3]
 //
 // Prints its counts and exits 1 when a wrong value was accepted, a command hung beyond the
-// protocol's limits, a sanitizer (leaks included) reported anything in a command, or a download
-// did not end identical.
+// protocol's limits, a sanitizer (leaks included) reported anything in a command, a download
+// did not end identical, or a commissioning run or its report was not as it should be.
 
 #include <chrono>
 #include <cstdio>
@@ -24,6 +27,7 @@
 #include <nlohmann/json.hpp>
 
 #include "Processes.h"
+#include "SoakCommissioning.h"
 #include "SoakDownloads.h"
 #include "SoakRecords.h"
 
@@ -169,18 +173,42 @@ private:
     std::map<std::pair<std::string, std::string>, Candidates> m_expected;
 };
 
+void printCommissions(const char* label, const soak::CommissionCounts& c) {
+    std::printf(
+        "%s: commissioning runs %ld, written %ld, failed cleanly %ld, written but left in "
+        "commissioning mode %ld, wrong %ld, reports well-formed and complete %ld of %ld, hangs "
+        "%ld, sanitizer reports %ld\n",
+        label, c.runs, c.written, c.failedCleanly, c.writtenStayed, c.wrong, c.reportsWellFormed,
+        c.reports, c.hangs, c.sanitizerReports);
+}
+
+void addCommissions(soak::CommissionCounts& total, const soak::CommissionCounts& c) {
+    total.runs += c.runs;
+    total.written += c.written;
+    total.failedCleanly += c.failedCleanly;
+    total.writtenStayed += c.writtenStayed;
+    total.wrong += c.wrong;
+    total.reports += c.reports;
+    total.reportsWellFormed += c.reportsWellFormed;
+    total.hangs += c.hangs;
+    total.sanitizerReports += c.sanitizerReports;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     std::vector<unsigned> seeds = {1, 2, 3};
     int rounds = 200;
     int downloads = 3;
+    int commissions = 3;
     for (int i = 1; i + 1 < argc; i += 2) {
         const std::string option = argv[i];
         if (option == "--rounds") {
             rounds = std::atoi(argv[i + 1]);
         } else if (option == "--downloads") {
             downloads = std::atoi(argv[i + 1]);
+        } else if (option == "--commissions") {
+            commissions = std::atoi(argv[i + 1]);
         } else if (option == "--seeds") {
             seeds.clear();
             std::stringstream list(argv[i + 1]);
@@ -188,13 +216,15 @@ int main(int argc, char** argv) {
                 seeds.push_back(static_cast<unsigned>(std::stoul(seed)));
         } else {
             std::fprintf(stderr,
-                         "usage: orvento_soak [--seeds 1,2,3] [--rounds N] [--downloads N]\n");
+                         "usage: orvento_soak [--seeds 1,2,3] [--rounds N] [--downloads N] "
+                         "[--commissions N]\n");
             return 2;
         }
     }
 
     Counts total;
     soak::DownloadCounts downloadTotal;
+    soak::CommissionCounts commissionTotal;
     const auto started = Clock::now();
     for (const unsigned seed : seeds) {
         RuntimeFolder runtime;
@@ -244,6 +274,9 @@ int main(int argc, char** argv) {
         }
         soak::DownloadCounts downloadCounts;
         soak::soakDownloads(runtime, downloads, kDownloadFaults, random, downloadCounts);
+        soak::CommissionCounts commissionCounts;
+        soak::soakCommissioning(runtime, commissions, kFaults, ORVENTO_WORK_ORDER, random,
+                                commissionCounts);
         std::printf(
             "seed %u: %ld commands, writes %ld done / %ld failed / %ld refused, reads %ld done / "
             "%ld failed, %ld values checked, %ld wrong, %ld hangs, %ld sanitizer reports, %ld "
@@ -254,7 +287,9 @@ int main(int argc, char** argv) {
         std::printf("seed %u: downloads %ld, resumed %ld, identical %ld, failed %ld\n", seed,
                     downloadCounts.downloads, downloadCounts.resumed, downloadCounts.identical,
                     downloadCounts.failed);
+        printCommissions(("seed " + std::to_string(seed)).c_str(), commissionCounts);
         std::fflush(stdout);
+        addCommissions(commissionTotal, commissionCounts);
         downloadTotal.downloads += downloadCounts.downloads;
         downloadTotal.resumed += downloadCounts.resumed;
         downloadTotal.identical += downloadCounts.identical;
@@ -276,8 +311,12 @@ int main(int argc, char** argv) {
     std::printf("soak: downloads %ld, resumed %ld, identical %ld, failed %ld\n",
                 downloadTotal.downloads, downloadTotal.resumed, downloadTotal.identical,
                 downloadTotal.failed);
+    printCommissions("soak", commissionTotal);
+    const bool commissionsSound = commissionTotal.wrong == 0 && commissionTotal.hangs == 0 &&
+                                  commissionTotal.sanitizerReports == 0 &&
+                                  commissionTotal.reportsWellFormed == commissionTotal.reports;
     return total.wrongValues == 0 && total.hangs == 0 && total.sanitizerReports == 0 &&
-                   downloadTotal.failed == 0
+                   downloadTotal.failed == 0 && commissionsSound
                ? 0
                : 1;
 }

@@ -8,6 +8,7 @@
 #include <QScrollArea>
 #include <QTimeEdit>
 #include <cstdio>
+#include <type_traits>
 
 #include "commissioning/WizardFieldChecks.h"
 #include "gui/GCLatitudeCtrl.h"
@@ -55,6 +56,18 @@ Ctrl* coordinate(const WizardPageContext& context, int id, int row, QWidget* par
     auto* ctrl = new Ctrl(context.strings, context.prompt, parent);
     ctrl->setObjectName(controlName(id, row));
     return ctrl;
+}
+
+// What a coordinate box hands over to the page's values: the planned value itself while the box
+// still shows it (the box rounds seconds to its decimals, which would move a work order's position
+// by a few 10^-7 degree), otherwise the value the box holds.
+template <class Ctrl>
+double handedOver(const Ctrl& box, double planned) {
+    app::CoordinateModel shown(std::is_same_v<Ctrl, CGCLatitudeCtrl>
+                                   ? app::CoordinateKind::Latitude
+                                   : app::CoordinateKind::Longitude);
+    if (!shown.replaceStyle(box.coordinateStyle()) || !shown.setValue(planned)) return box.value();
+    return shown.value() == box.value() ? planned : box.value();
 }
 
 }  // namespace
@@ -202,11 +215,12 @@ CheckResult GpsPage::checkOnBack() {
 
 commissioning::GpsEntry GpsPage::entry() const {
     commissioning::GpsEntry entry;
-    entry.latitude = m_latitude->value();
-    entry.longitude = m_longitude->value();
+    const commissioning::GpsPageValues& planned = m_context.wiz.gps();
+    entry.latitude = handedOver(*m_latitude, planned.latitude);
+    entry.longitude = handedOver(*m_longitude, planned.longitude);
     entry.altitude = text(m_altitude);
-    entry.gsmLatitude = m_gsmLatitude->value();
-    entry.gsmLongitude = m_gsmLongitude->value();
+    entry.gsmLatitude = handedOver(*m_gsmLatitude, planned.gsmLatitude);
+    entry.gsmLongitude = handedOver(*m_gsmLongitude, planned.gsmLongitude);
     entry.gsmAltitude = text(m_gsmAltitude);
     entry.selfSurveyTime = text(m_surveyTime);
     entry.startSelfSurvey = m_startSurvey->isChecked();
@@ -256,7 +270,9 @@ CheckResult BtsPage::checkOnBack() {
 }
 
 commissioning::BtsEntry BtsPage::entry() const {
-    return {m_latitude->value(), m_longitude->value(), text(m_altitude), text(m_height)};
+    const commissioning::BtsPageValues& planned = m_context.wiz.bts();
+    return {handedOver(*m_latitude, planned.latitude), handedOver(*m_longitude, planned.longitude),
+            text(m_altitude), text(m_height)};
 }
 
 // ---- BTS neighbours ------------------------------------------------------------------------
@@ -310,8 +326,10 @@ CheckResult NeighboursPage::checkCi(int row) const {
 
 CheckResult NeighboursPage::store() {
     std::array<commissioning::NeighbourEntry, commissioning::kNeighbourRows> entries;
+    const auto& planned = m_context.wiz.neighbours();
     for (std::size_t i = 0; i < m_rows.size(); ++i)
-        entries[i] = {m_rows[i].latitude->value(), m_rows[i].longitude->value(),
+        entries[i] = {handedOver(*m_rows[i].latitude, planned[i].latitude),
+                      handedOver(*m_rows[i].longitude, planned[i].longitude),
                       text(m_rows[i].altitude), text(m_rows[i].ci)};
     return m_context.wiz.storeNeighbours(entries);
 }
