@@ -1,8 +1,6 @@
 // orvento-cli commission: its command line, and whole runs against lmu-sim, run as processes.
 
 #include <gtest/gtest.h>
-#include <libxml/parser.h>
-#include <libxml/xpath.h>
 #include <signal.h>
 
 #include <nlohmann/json.hpp>
@@ -15,6 +13,7 @@
 
 #include "../app/TempFolder.h"
 #include "Processes.h"
+#include "ReportFile.h"
 
 namespace orvento::sim::test {
 namespace {
@@ -27,40 +26,7 @@ bool contains(const std::string& text, const std::string& part) {
     return text.find(part) != std::string::npos;
 }
 
-// A saved report: parsed with libxml2 (so it is well-formed), its LMU's parameters by name.
-class Report {
-public:
-    explicit Report(const std::filesystem::path& file)
-        : m_doc(xmlReadFile(file.c_str(), nullptr, XML_PARSE_NONET)) {}
-    ~Report() {
-        if (m_doc != nullptr) xmlFreeDoc(m_doc);
-    }
-    Report(const Report&) = delete;
-    Report& operator=(const Report&) = delete;
-
-    bool wellFormed() const { return m_doc != nullptr; }
-    // The text of the first p element of the LMU named so; empty when there is none.
-    std::optional<std::string> parameter(const std::string& name) const {
-        if (m_doc == nullptr) return std::nullopt;
-        xmlXPathContextPtr context = xmlXPathNewContext(m_doc);
-        const std::string expression =
-            "(//managedObject[@class='LMU']//p[@name='" + name + "'])[1]";
-        xmlXPathObjectPtr found =
-            xmlXPathEvalExpression(reinterpret_cast<const xmlChar*>(expression.c_str()), context);
-        std::optional<std::string> value;
-        if (found != nullptr && found->nodesetval != nullptr && found->nodesetval->nodeNr > 0) {
-            xmlChar* text = xmlNodeGetContent(found->nodesetval->nodeTab[0]);
-            value = text != nullptr ? reinterpret_cast<const char*>(text) : "";
-            xmlFree(text);
-        }
-        xmlXPathFreeObject(found);
-        xmlXPathFreeContext(context);
-        return value;
-    }
-
-private:
-    xmlDocPtr m_doc = nullptr;
-};
+using Report = orvento::test::ReportFile;
 
 // --- The command line, without a unit
 // --------------------------------------------------------------

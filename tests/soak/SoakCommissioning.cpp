@@ -1,8 +1,5 @@
 #include "SoakCommissioning.h"
 
-#include <libxml/parser.h>
-#include <libxml/xpath.h>
-
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -13,6 +10,8 @@
 #include <vector>
 
 #include <nlohmann/json.hpp>
+
+#include "ReportFile.h"
 
 namespace orvento::soak {
 namespace {
@@ -62,41 +61,7 @@ bool sanitizerReport(const std::string& err) {
     return false;
 }
 
-// An XML file parsed with libxml2: null when it is missing or not well-formed.
-class XmlFile {
-public:
-    explicit XmlFile(const std::filesystem::path& file)
-        : m_doc(xmlReadFile(file.c_str(), nullptr,
-                            XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING)) {}
-    ~XmlFile() {
-        if (m_doc != nullptr) xmlFreeDoc(m_doc);
-    }
-    XmlFile(const XmlFile&) = delete;
-    XmlFile& operator=(const XmlFile&) = delete;
-
-    bool wellFormed() const { return m_doc != nullptr; }
-    // The text of the LMU's first p element of that name; nullopt when there is none.
-    std::optional<std::string> parameter(const std::string& name) const {
-        if (m_doc == nullptr) return std::nullopt;
-        xmlXPathContextPtr context = xmlXPathNewContext(m_doc);
-        const std::string expression =
-            "(//managedObject[@class='LMU']//p[@name='" + name + "'])[1]";
-        xmlXPathObjectPtr found =
-            xmlXPathEvalExpression(reinterpret_cast<const xmlChar*>(expression.c_str()), context);
-        std::optional<std::string> value;
-        if (found != nullptr && found->nodesetval != nullptr && found->nodesetval->nodeNr > 0) {
-            xmlChar* text = xmlNodeGetContent(found->nodesetval->nodeTab[0]);
-            value = text != nullptr ? reinterpret_cast<const char*>(text) : "";
-            xmlFree(text);
-        }
-        xmlXPathFreeObject(found);
-        xmlXPathFreeContext(context);
-        return value;
-    }
-
-private:
-    xmlDocPtr m_doc = nullptr;
-};
+using XmlFile = orvento::test::ReportFile;
 
 struct Installer {
     std::string name;
