@@ -23,6 +23,7 @@
 #include <unistd.h>
 #include <nlohmann/json.hpp>
 
+#include "DesktopRig.h"
 #include "Processes.h"
 #include "app/MainFrame.h"
 #include "app/dialogs/UserInfoModel.h"
@@ -126,7 +127,7 @@ struct Installer {
     }
 };
 
-struct Session {
+struct Session : DesktopRig {
     explicit Session(app::CMainFrame::StartOptions options = {}, bool eotd = false) {
         setenv("XDG_RUNTIME_DIR", runtime.path().c_str(), 1);
         if (eotd) {
@@ -138,34 +139,20 @@ struct Session {
         if (std::getenv("ORVENTO_SCREENSHOTS") != nullptr)
             simArgs.insert(simArgs.end(), {"--line-rate", "9600"});
         sim = std::make_unique<sim::test::SimProcess>(runtime, simArgs);
-        prompt.setAnswerHook([this](std::string_view text, core::PromptButtons buttons,
-                                    core::PromptIcon) -> std::optional<core::PromptAnswer> {
-            asked.emplace_back(text);
-            // The unit is not reset: the test reads back what the run wrote.
+        // The unit is not reset: the test reads back what the run wrote.
+        answer = [](std::string_view text, core::PromptButtons buttons) {
             return buttons == core::PromptButtons::YesNo
                        ? (text.starts_with(kResetQuestion) ? core::PromptAnswer::No
                                                            : core::PromptAnswer::Yes)
                        : core::PromptAnswer::Ok;
-        });
-        MainWindow::Context context{loop,
-                                    prompt,
-                                    strings,
-                                    settings,
-                                    store,
-                                    links,
-                                    link::localDriverFactory(fbus),
-                                    {},
-                                    [] { return settings::AccessLevel::FullControl; },
-                                    {},
-                                    {},
-                                    {}};
-        context.chooseReport = [this] { return reportPath; };
-        context.openReport = [this](const std::string& path) {
+        };
+        MainWindow::Context windowContext = context();
+        windowContext.chooseReport = [this] { return reportPath; };
+        windowContext.openReport = [this](const std::string& path) {
             opened.push_back(path);
             return true;
         };
-        window = std::make_unique<MainWindow>(std::move(context));
-        window->frame().create(options);
+        open(std::move(windowContext), options);
         driver.setInterval(20);
         QObject::connect(&driver, &QTimer::timeout, [this] {
             if (QWidget* modal = QApplication::activeModalWidget()) installer.step(modal);
@@ -178,17 +165,7 @@ struct Session {
     }
 
     bool waitFor(const std::function<bool()>& condition, int ms = 20000) {
-        return QTest::qWaitFor(condition, ms);
-    }
-    void trigger(int command) {
-        window->updateCommands();
-        ASSERT_TRUE(window->action(command)->isEnabled()) << command;
-        window->action(command)->trigger();
-    }
-    bool askedAbout(std::string_view start) const {
-        for (const std::string& a : asked)
-            if (a.starts_with(start)) return true;
-        return false;
+        return DesktopRig::waitFor(condition, ms);
     }
     // What orvento-cli reads from the unit (after the window let go of it).
     std::string read(const std::string& record) {
@@ -199,15 +176,6 @@ struct Session {
 
     sim::test::RuntimeFolder runtime;
     std::unique_ptr<sim::test::SimProcess> sim;
-    platform::QtMessageLoop loop;
-    core::StringTable strings;
-    settings::MemorySettingsStore store;
-    settings::CManagerSettings settings{store};
-    settings::LinkSettings links{store};
-    std::vector<std::string> asked;
-    QtPrompt prompt{[] { return nullptr; }};
-    link::FbusLink fbus;
-    std::unique_ptr<MainWindow> window;
     Installer installer;
     QTimer driver;
     std::string reportPath;

@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <fstream>
 
+#include "DesktopRig.h"
 #include "Processes.h"
 #include "app/MainFrame.h"
 #include "gui/ConstLogDlg.h"
@@ -53,54 +54,17 @@ void saveShot(QWidget& widget, const char* name) {
     widget.grab().save(QString::fromLocal8Bit(folder) + "/" + name + ".png");
 }
 
-struct Session {
+struct Session : DesktopRig {
     Session() {
         setenv("XDG_RUNTIME_DIR", runtime.path().c_str(), 1);
         sim = std::make_unique<sim::test::SimProcess>(
             runtime, std::vector<std::string>{"--port", "1", "--history", "2"});
-        prompt.setAnswerHook([this](std::string_view text, core::PromptButtons buttons,
-                                    core::PromptIcon) -> std::optional<core::PromptAnswer> {
-            asked.emplace_back(text);
-            return buttons == core::PromptButtons::YesNo ? core::PromptAnswer::Yes
-                                                         : core::PromptAnswer::Ok;
-        });
-        window = std::make_unique<MainWindow>(
-            MainWindow::Context{loop,
-                                prompt,
-                                strings,
-                                settings,
-                                store,
-                                links,
-                                link::localDriverFactory(fbus),
-                                {},
-                                [] { return settings::AccessLevel::FullControl; },
-                                {},
-                                {},
-                                {}});
-        window->frame().create({});
+        open();
     }
     ~Session() { window.reset(); }
 
-    bool waitFor(const std::function<bool()>& condition, int ms = 15000) {
-        return QTest::qWaitFor(condition, ms);
-    }
-    void trigger(int command) {
-        window->updateCommands();
-        ASSERT_TRUE(window->action(command)->isEnabled()) << command;
-        window->action(command)->trigger();
-    }
-
     sim::test::RuntimeFolder runtime;
     std::unique_ptr<sim::test::SimProcess> sim;
-    platform::QtMessageLoop loop;
-    core::StringTable strings;
-    settings::MemorySettingsStore store;
-    settings::CManagerSettings settings{store};
-    settings::LinkSettings links{store};
-    std::vector<std::string> asked;
-    QtPrompt prompt{[] { return nullptr; }};
-    link::FbusLink fbus;
-    std::unique_ptr<MainWindow> window;
 };
 
 TEST(MonitoringSession, WindowsShowLiveDataAndTheLogMatchesTheCommandLine) {

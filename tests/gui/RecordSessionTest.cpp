@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <fstream>
 
+#include "DesktopRig.h"
 #include "Processes.h"
 #include "app/MainFrame.h"
 #include "gui/GPSStatus.h"
@@ -30,40 +31,13 @@ namespace {
 namespace cmd = app::cmd;
 
 // The desktop program on the offscreen platform, with the runtime folder of a test's simulator.
-struct Desktop {
+struct Desktop : DesktopRig {
     explicit Desktop(const sim::test::RuntimeFolder& runtime) {
         setenv("XDG_RUNTIME_DIR", runtime.path().c_str(), 1);
-        prompt.setAnswerHook([this](std::string_view text, core::PromptButtons buttons,
-                                    core::PromptIcon) -> std::optional<core::PromptAnswer> {
-            asked.emplace_back(text);
-            return buttons == core::PromptButtons::YesNo ? core::PromptAnswer::Yes
-                                                         : core::PromptAnswer::Ok;
-        });
-        window = std::make_unique<MainWindow>(
-            MainWindow::Context{loop,
-                                prompt,
-                                strings,
-                                settings,
-                                store,
-                                links,
-                                link::localDriverFactory(fbus),
-                                {},
-                                [] { return settings::AccessLevel::FullControl; },
-                                {},
-                                {},
-                                {}});
-        window->frame().create({});
+        open();
         window->show();
     }
 
-    bool waitFor(const std::function<bool()>& condition, int ms = 15000) {
-        return QTest::qWaitFor(condition, ms);
-    }
-    void trigger(int command) {
-        window->updateCommands();
-        ASSERT_TRUE(window->action(command)->isEnabled()) << command;
-        window->action(command)->trigger();
-    }
     // Connects, enters commissioning mode and waits for the GPS status to show satellites; the
     // satellite of the first channel.
     QString connectAndWatchGps() {
@@ -84,16 +58,6 @@ struct Desktop {
         EXPECT_TRUE(
             waitFor([&] { return window->frame().linkPhase() == link::LinkEvent::Disconnected; }));
     }
-
-    platform::QtMessageLoop loop;
-    core::StringTable strings;
-    settings::MemorySettingsStore store;
-    settings::CManagerSettings settings{store};
-    settings::LinkSettings links{store};
-    std::vector<std::string> asked;
-    QtPrompt prompt{[] { return nullptr; }};
-    link::FbusLink fbus;
-    std::unique_ptr<MainWindow> window;
 };
 
 QMenu* fileMenu(MainWindow& window) {
