@@ -69,6 +69,7 @@ TEST(GsmDelayCalculator, AcceptedValuesGiveRadioPlusCableDelay) {
             setSpin(d, "lmuAltitude", 0);
             chooseCable(d, 0.85, 100);  // 3335.64 + 392.43 ns
             EXPECT_EQ(resultText(d), "Delay: 3728 ns");
+            gui::test::saveShot(d, "calculator-gsm");
         },
         true);
     EXPECT_EQ(runGsmCalculator(p), 1);
@@ -170,6 +171,7 @@ TEST(CableDelayCalculator, AcceptedValuesGiveCablePlusParts) {
             setSpin(d, "splitterDelay", 1);
             setSpin(d, "otherDelay", 0.4);  // 160.52 in all
             EXPECT_EQ(resultText(d), "Delay: 161 ns");
+            gui::test::saveShot(d, "calculator-cable");
         },
         true);
     EXPECT_EQ(runCableCalculator(CableDelayKind::GpsAntenna, delay), 1);

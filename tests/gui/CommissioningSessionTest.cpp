@@ -24,6 +24,7 @@
 #include <nlohmann/json.hpp>
 
 #include "DesktopRig.h"
+#include "DialogTestSupport.h"
 #include "Processes.h"
 #include "app/MainFrame.h"
 #include "app/dialogs/UserInfoModel.h"
@@ -53,12 +54,6 @@ const char* const kResetQuestion = "The LMU unit will be reset.";
 std::string readFile(const std::filesystem::path& file) {
     std::ifstream in(file);
     return {std::istreambuf_iterator<char>(in), {}};
-}
-
-void saveShot(QWidget& widget, const QString& name) {
-    const char* folder = std::getenv("ORVENTO_SCREENSHOTS");
-    if (folder == nullptr || *folder == '\0') return;
-    widget.grab().save(QString::fromLocal8Bit(folder) + "/" + name + ".png");
 }
 
 QString pageName(WizardPage page) {

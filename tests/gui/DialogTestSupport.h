@@ -6,6 +6,9 @@
 #include <QImage>
 #include <QPushButton>
 #include <QRect>
+#include <QString>
+#include <QWidget>
+#include <cstdlib>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -54,6 +57,14 @@ inline QRect inkBounds(const QImage& image, QRgb background, const QRect& area) 
         for (int x = clipped.left(); x <= clipped.right(); ++x)
             if (image.pixel(x, y) != background) bounds |= QRect(x, y, 1, 1);
     return bounds;
+}
+
+// With ORVENTO_SCREENSHOTS set to a folder, saves the widget's picture there as NAME.png (the
+// pictures of the manual); otherwise does nothing.
+inline void saveShot(QWidget& widget, const QString& name) {
+    const char* folder = std::getenv("ORVENTO_SCREENSHOTS");
+    if (folder == nullptr || *folder == '\0') return;
+    widget.grab().save(QString::fromLocal8Bit(folder) + "/" + name + ".png");
 }
 
 }  // namespace orvento::gui::test

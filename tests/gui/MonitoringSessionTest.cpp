@@ -13,6 +13,7 @@
 #include <fstream>
 
 #include "DesktopRig.h"
+#include "DialogTestSupport.h"
 #include "Processes.h"
 #include "app/MainFrame.h"
 #include "gui/ConstLogDlg.h"
@@ -46,12 +47,6 @@ std::string preloadedPart(const std::string& log) {
     for (int i = 0; i < 3 && at != std::string::npos; ++i)
         at = log.find("\n\n[", at + 1);
     return log.substr(0, at);
-}
-
-void saveShot(QWidget& widget, const char* name) {
-    const char* folder = std::getenv("ORVENTO_SCREENSHOTS");
-    if (folder == nullptr || *folder == '\0') return;
-    widget.grab().save(QString::fromLocal8Bit(folder) + "/" + name + ".png");
 }
 
 struct Session : DesktopRig {
